@@ -1,0 +1,186 @@
+#include "catalog.h"
+
+#include "line_reader.h"
+#include "msgtab.h"
+#include "platform.h"
+#include "text.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* The result of the last load while a catalog is open; 0 when closed. */
+static int open_state;
+
+/* '.', up to four characters of the language, NUL. */
+static char extension[6];
+
+void catalog_reset(void)
+{
+    open_state = 0;
+}
+
+const char *catalog_lang_extension(const char *lang)
+{
+    if (lang[0] == '\0' || lang[0] == '.')
+        return lang;
+    size_t n = 0;
+    extension[n++] = '.';
+    for (size_t i = 0; i < 4 && lang[i] != '\0'; ++i)
+        extension[n++] = lang[i];
+    extension[n] = '\0';
+    return extension;
+}
+
+/* Loads DIR\name.EXT, where DIR is `entry` (of `entry_length` bytes) followed,
+ * when `subdir` is given, by a backslash and `subdir`. A backslash joins DIR
+ * and name unless DIR already ends in one or in '/'; a '.' comes before a
+ * non-empty extension unless it begins with one. A path that cannot be made
+ * for want of memory is a file that cannot be opened. */
+static int load_candidate(const char *entry, size_t entry_length, const char *subdir,
+                          const char *name, const char *ext)
+{
+    size_t subdir_length = subdir != nullptr ? text_length(subdir) : 0;
+    size_t name_length = text_length(name);
+    size_t ext_length = text_length(ext);
+    size_t size = entry_length + 1 + subdir_length + 1 + name_length + 1 + ext_length + 1;
+    char *path = static_cast<char *>(platform_alloc(size));
+    if (path == nullptr)
+        return 0;
+    char *end = text_put(path, entry, entry_length);
+    if (subdir != nullptr) {
+        *end++ = '\\';
+        end = text_put(end, subdir, subdir_length);
+    }
+    if (end != path && end[-1] != '\\' && end[-1] != '/')
+        *end++ = '\\';
+    end = text_put(end, name, name_length);
+    if (ext_length > 0) {
+        if (ext[0] != '.')
+            *end++ = '.';
+        end = text_put(end, ext, ext_length);
+    }
+    *end = '\0';
+    int loaded = catalog_load(path);
+    platform_release(path);
+    return loaded;
+}
+
+static bool holds_backslash(const char *text)
+{
+    for (; *text != '\0'; ++text) {
+        if (*text == '\\')
+            return true;
+    }
+    return false;
+}
+
+int catalog_open(const char *name, int flag)
+{
+    (void)flag;
+    if (open_state != 0)
+        return CATALOG_NO_SEARCH;
+    if (holds_backslash(name)) {
+        open_state = catalog_load(name);
+        return open_state;
+    }
+    const char *lang = platform_getenv("LANG");
+    if (lang == nullptr)
+        return CATALOG_NO_SEARCH;
+    char lang_prefix[3] = {lang[0], lang[0] != '\0' ? lang[1] : '\0', '\0'};
+    bool has_region_dash = lang_prefix[1] != '\0' && lang[2] == '-';
+    const char *nlspath = platform_getenv("NLSPATH");
+    if (nlspath == nullptr)
+        return CATALOG_NO_SEARCH;
+
+    const char *entry = nlspath;
+    for (;;) {
+        size_t entry_length = 0;
+        while (entry[entry_length] != '\0' && entry[entry_length] != ';')
+            ++entry_length;
+        if (entry_length > 0) {
+            open_state = load_candidate(entry, entry_length, lang, name, "");
+            if (open_state == 0)
+                open_state = load_candidate(entry, entry_length, nullptr, name,
+                                            catalog_lang_extension(lang));
+            if (open_state == 0 && has_region_dash)
+                open_state = load_candidate(entry, entry_length, nullptr, name,
+                                            catalog_lang_extension(lang_prefix));
+            if (open_state != 0)
+                return CATALOG_LOADED;
+        }
+        if (entry[entry_length] == '\0')
+            return CATALOG_NOT_FOUND;
+        entry += entry_length + 1;
+    }
+}
+
+/* Writes the decimal digits of `value`, sign included, and returns the end. */
+static char *put_decimal(char *to, int value)
+{
+    /* Work on the magnitude as unsigned, so the most negative int is exact. */
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    if (value < 0)
+        *to++ = '-';
+    char digits[12];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0)
+        *to++ = digits[--n];
+    return to;
+}
+
+const char *catalog_get(int descriptor, int set, int number, const char *fallback)
+{
+    if (descriptor != open_state)
+        return fallback;
+    char key[2 * 12 + 2]; /* "%d.%d" of any two ints, and its NUL */
+    char *end = put_decimal(key, set);
+    *end++ = '.';
+    end = put_decimal(end, number);
+    *end = '\0';
+    msgtab_entry *entry = msgtab_fetch(key);
+    if (entry == nullptr || entry->text == nullptr)
+        return fallback;
+    return entry->text;
+}
+
+void catalog_close(int descriptor)
+{
+    (void)descriptor;
+    open_state = 0;
+}
+
+/* Splits a line into key and text in place and stores them. A comment, an
+ * empty line or one of nothing but ':' gives no key. */
+static void store_line(char *line)
+{
+    if (line[0] == '#')
+        return;
+    char *key = line;
+    while (*key == ':')
+        ++key;
+    if (*key == '\0')
+        return;
+    char *text = key;
+    while (*text != '\0' && *text != ':')
+        ++text;
+    if (*text == ':')
+        *text++ = '\0';
+    msgtab_insert(key, catalog_unescape(text));
+}
+
+int catalog_load(const char *path)
+{
+    platform_file *file = platform_file_open(path);
+    if (file == nullptr)
+        return 0;
+    for (char *line; (line = read_line(file, 0)) != nullptr;) {
+        store_line(line);
+        platform_release(line);
+    }
+    platform_file_close(file);
+    return 1;
+}

@@ -1,0 +1,33 @@
+/* The message table: the catalog's texts by key, in 101 chains of records.
+ * Records are never removed; the table lives until the process ends. */
+#ifndef ZOLB_CATALOG_MSGTAB_H
+#define ZOLB_CATALOG_MSGTAB_H
+
+#include <stdint.h>
+
+struct msgtab_entry {
+    msgtab_entry *next; /* the following record of the same chain, or none */
+    char *key;          /* the record's own copy of the key */
+    char *text;         /* the record's own copy of the text; none after a failed copy */
+};
+
+enum { MSGTAB_CHAINS = 101 };
+
+/* The chain index of a key, 0 to 100: h = h * 31 + c over the key's bytes taken
+ * as signed 8-bit values, wrapping at 16 bits, then h modulo 101. */
+uint16_t msgtab_hash(const char *key);
+
+/* The record of a key, or none. */
+msgtab_entry *msgtab_fetch(const char *key);
+
+/* Stores a copy of `text` (an empty text when none) under a copy of `key`,
+ * replacing an earlier text of the same key. Returns the record, or none when
+ * memory ran out: then a new key is not stored at all, and a known key is kept
+ * with no text. */
+msgtab_entry *msgtab_insert(const char *key, const char *text);
+
+/* Empties the table, releasing every record. Only tests and fuzzers call this,
+ * to start each case from a new table; the program never frees its table. */
+void msgtab_reset(void);
+
+#endif

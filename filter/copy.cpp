@@ -1,0 +1,47 @@
+#include "copy.h"
+
+#include "platform.h"
+
+/* Branch-free, so the compiler turns it into a vector compare and blend. */
+void translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement)
+{
+    for (size_t i = 0; i < size; ++i) {
+        uint8_t b = bytes[i];
+        bytes[i] = b == match ? replacement : b;
+    }
+}
+
+static copy_outcome write_failure(int result)
+{
+    return result == PLATFORM_IO_PEER_GONE ? COPY_READER_GONE : COPY_WRITE_FAILED;
+}
+
+copy_outcome copy_stream_with(uint8_t *block, size_t capacity, int16_t match,
+                              int16_t replacement, const char **reason)
+{
+    *reason = nullptr;
+    bool translating = match >= 0 && match <= 255;
+    for (;;) {
+        ptrdiff_t got = platform_stdin_read(block, capacity, reason);
+        if (got == PLATFORM_IO_END)
+            break;
+        if (got < 0)
+            return COPY_READ_FAILED;
+        if (translating) {
+            translate_block(block, static_cast<size_t>(got), static_cast<uint8_t>(match),
+                            static_cast<uint8_t>(replacement & 0xFF));
+        }
+        int written = platform_stdout_write(block, static_cast<size_t>(got), reason);
+        if (written != PLATFORM_IO_OK)
+            return write_failure(written);
+    }
+    int flushed = platform_stdout_flush(reason);
+    return flushed == PLATFORM_IO_OK ? COPY_DONE : write_failure(flushed);
+}
+
+copy_outcome copy_stream(int16_t match, int16_t replacement, const char **reason)
+{
+    size_t capacity = 0;
+    uint8_t *block = platform_copy_block(&capacity);
+    return copy_stream_with(block, capacity, match, replacement, reason);
+}

@@ -1,0 +1,85 @@
+/* The seam between ZOLB's core (filter/, catalog/) and the system it runs on.
+ *
+ * The core includes this header and the compiler's freestanding headers, nothing
+ * else. Each kind of system implements every function below in its own folder
+ * (posix/, dos/, win32/; test/ for the unit tests and fuzzers). The platform also
+ * owns the process entry: it turns its command line into argc/argv, calls
+ * zolb_main, flushes standard output, checks the result and exits with the status.
+ *
+ * Text mode is the platform's business: the core sees the bytes after any
+ * conversion (on DOS and Windows: CR dropped, Ctrl-Z ends the data, LF written as
+ * CR LF), and writes bytes the platform converts.
+ */
+#ifndef ZOLB_PLATFORM_H
+#define ZOLB_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* The program itself: returns the exit status. Called once by the platform's
+ * entry (and by tests, in-process, after a reset of the module state). */
+int zolb_main(int argc, char **argv);
+
+/* Results of the standard-stream functions. */
+enum platform_io_result {
+    PLATFORM_IO_OK = 0,
+    PLATFORM_IO_END = 0,        /* platform_stdin_read: the end of the data */
+    PLATFORM_IO_FAILED = -1,    /* an error; *reason holds the system's text or none */
+    PLATFORM_IO_PEER_GONE = -2  /* the reader of standard output has gone: end quietly */
+};
+
+/* Reads up to `capacity` (> 0) bytes of standard input into `buffer`.
+ * Returns the count read (> 0), PLATFORM_IO_END at the end of the data, or
+ * PLATFORM_IO_FAILED with *reason set to the system's reason text (or to none).
+ * Interrupted reads are retried. Never returns 0 before the end. */
+ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason);
+
+/* Writes all `size` bytes to standard output, or fails. The platform may hold
+ * them in a buffer of its own (platform_stdout_flush empties it). Partial writes
+ * and interruptions are retried inside; a write that cannot finish is an error.
+ * Returns PLATFORM_IO_OK, PLATFORM_IO_FAILED (with *reason) or
+ * PLATFORM_IO_PEER_GONE. */
+int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason);
+
+/* Writes out whatever standard output still holds. Results as for
+ * platform_stdout_write. */
+int platform_stdout_flush(const char **reason);
+
+/* Writes `size` bytes to standard error, unbuffered. Failures are not reported:
+ * there is nowhere left to report them. */
+void platform_stderr_write(const char *bytes, size_t size);
+
+/* A buffer for the copy loop, owned by the platform for the whole run, sized for
+ * the system (large where memory is plenty, small in a 64 KiB segment). */
+uint8_t *platform_copy_block(size_t *capacity);
+
+/* Catalog files. */
+struct platform_file;
+
+enum {
+    PLATFORM_FILE_END = -1,   /* platform_file_getc: the end of the file */
+    PLATFORM_FILE_ERROR = -2  /* platform_file_getc: a read error */
+};
+
+/* Opens a file for reading by path, in the system's text mode. A path that
+ * names a directory, or anything else that cannot be read as a file, cannot
+ * be opened. Returns none on failure. */
+struct platform_file *platform_file_open(const char *path);
+
+/* The next byte (0 to 255), PLATFORM_FILE_END, or PLATFORM_FILE_ERROR.
+ * Buffered: cheap to call per byte. */
+int platform_file_getc(struct platform_file *file);
+
+/* Closes a file opened by platform_file_open. */
+void platform_file_close(struct platform_file *file);
+
+/* The value of an environment variable, or none when it is not set. A variable
+ * present with an empty value is set. The text stays valid for the whole run. */
+const char *platform_getenv(const char *name);
+
+/* The heap. A failed allocation or resize returns none and changes nothing. */
+void *platform_alloc(size_t size);
+void *platform_resize(void *block, size_t size);
+void platform_release(void *block);
+
+#endif

@@ -1,0 +1,75 @@
+/* Catalog files. Catalog paths are written DOS-style, so every backslash is
+ * taken as the directory separator: 'DIR\de\zolb' is the file DIR/de/zolb. */
+#include "platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct platform_file {
+    int fd;
+    size_t next;
+    size_t filled;
+    bool failed;
+    uint8_t buffer[4096];
+};
+
+struct platform_file *platform_file_open(const char *path)
+{
+    char *native = strdup(path);
+    if (native == nullptr)
+        return nullptr;
+    for (char *p = native; *p != '\0'; ++p) {
+        if (*p == '\\')
+            *p = '/';
+    }
+    int fd = open(native, O_RDONLY | O_CLOEXEC);
+    free(native);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    platform_file *file = static_cast<platform_file *>(malloc(sizeof(platform_file)));
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    file->fd = fd;
+    file->next = 0;
+    file->filled = 0;
+    file->failed = false;
+    return file;
+}
+
+int platform_file_getc(struct platform_file *file)
+{
+    if (file->next == file->filled) {
+        if (file->failed)
+            return PLATFORM_FILE_ERROR;
+        ssize_t got;
+        do {
+            got = read(file->fd, file->buffer, sizeof file->buffer);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            file->failed = true;
+            return PLATFORM_FILE_ERROR;
+        }
+        if (got == 0)
+            return PLATFORM_FILE_END;
+        file->next = 0;
+        file->filled = static_cast<size_t>(got);
+    }
+    return file->buffer[file->next++];
+}
+
+void platform_file_close(struct platform_file *file)
+{
+    close(file->fd);
+    free(file);
+}

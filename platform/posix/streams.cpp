@@ -1,0 +1,68 @@
+/* Standard streams as binary file descriptors. Standard output is not held in
+ * a buffer here: the copy loop hands over whole blocks. */
+#include "platform.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+/* Large enough to amortise the system calls, small enough to stay in cache. */
+static uint8_t copy_block[128 * 1024];
+
+uint8_t *platform_copy_block(size_t *capacity)
+{
+    *capacity = sizeof copy_block;
+    return copy_block;
+}
+
+ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
+{
+    for (;;) {
+        ssize_t got = read(0, buffer, capacity);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            *reason = strerror(errno);
+            return PLATFORM_IO_FAILED;
+        }
+    }
+}
+
+/* Writes all of `size` bytes to `fd`, retrying partial writes and interruptions. */
+static int write_all(int fd, const uint8_t *bytes, size_t size, const char **reason)
+{
+    while (size > 0) {
+        ssize_t put = write(fd, bytes, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            if (reason != nullptr)
+                *reason = strerror(errno);
+            return PLATFORM_IO_FAILED;
+        }
+        if (put == 0) {
+            if (reason != nullptr)
+                *reason = nullptr;
+            return PLATFORM_IO_FAILED;
+        }
+        bytes += put;
+        size -= static_cast<size_t>(put);
+    }
+    return PLATFORM_IO_OK;
+}
+
+int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason)
+{
+    return write_all(1, bytes, size, reason);
+}
+
+int platform_stdout_flush(const char **reason)
+{
+    (void)reason;
+    return PLATFORM_IO_OK;
+}
+
+void platform_stderr_write(const char *bytes, size_t size)
+{
+    write_all(2, reinterpret_cast<const uint8_t *>(bytes), size, nullptr);
+}

@@ -1,0 +1,9 @@
+# The native build with warnings as errors, g++ and clang, and its tests.
+set -euo pipefail
+source tools/lib.sh
+for compiler in g++ clang++; do
+  dir=build/check-posix-$compiler
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DZOLB_WERROR=ON >/dev/null
+  cmake --build "$dir" -j "$ZOLB_JOBS"
+  ctest --test-dir "$dir" --output-on-failure -j "$ZOLB_JOBS"
+done
