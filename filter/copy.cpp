@@ -2,15 +2,6 @@
 
 #include "platform.h"
 
-/* Branch-free, so the compiler turns it into a vector compare and blend. */
-void translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement)
-{
-    for (size_t i = 0; i < size; ++i) {
-        uint8_t b = bytes[i];
-        bytes[i] = b == match ? replacement : b;
-    }
-}
-
 static copy_outcome write_failure(int result)
 {
     return result == PLATFORM_IO_PEER_GONE ? COPY_READER_GONE : COPY_WRITE_FAILED;
@@ -28,8 +19,9 @@ copy_outcome copy_stream_with(uint8_t *block, size_t capacity, int16_t match,
         if (got < 0)
             return COPY_READ_FAILED;
         if (translating) {
-            translate_block(block, static_cast<size_t>(got), static_cast<uint8_t>(match),
-                            static_cast<uint8_t>(replacement & 0xFF));
+            platform_translate_block(block, static_cast<size_t>(got),
+                                     static_cast<uint8_t>(match),
+                                     static_cast<uint8_t>(replacement & 0xFF));
         }
         int written = platform_stdout_write(block, static_cast<size_t>(got), reason);
         if (written != PLATFORM_IO_OK)

@@ -4,9 +4,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* Replaces every byte equal to `match` by `replacement`, in place. */
-void translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement);
-
 enum copy_outcome {
     COPY_DONE,
     COPY_READ_FAILED,

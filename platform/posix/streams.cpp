@@ -6,8 +6,12 @@
 #include <string.h>
 #include <unistd.h>
 
-/* Large enough to amortise the system calls, small enough to stay in cache. */
-static uint8_t copy_block[128 * 1024];
+/* 64 KiB: what Linux holds in a pipe by default, so that one write fills a
+ * pipe that its reader has emptied, and the writer and the reader take turns
+ * on whole blocks instead of half blocks; larger blocks measured slower into a
+ * pipe and no faster into a file. It stays in the level-2 cache between the
+ * read, the translation and the write. Page-aligned for the kernel's copies. */
+alignas(4096) static uint8_t copy_block[64 * 1024];
 
 uint8_t *platform_copy_block(size_t *capacity)
 {
