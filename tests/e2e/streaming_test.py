@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Output is never held while the program waits for input.
+
+    streaming_test.py --program PATH
+
+Drives the program through two pipes: writes one piece of input, waits until
+the translated piece has come out, and only then writes the next. A program
+that held its output until more input came, or until the end, would leave the
+test waiting: each wait ends with a failure after TIMEOUT seconds."""
+import argparse
+import os
+import select
+import subprocess
+import sys
+import time
+
+TIMEOUT = 20.0
+
+# Lines, a piece without a newline (output must not wait for the line's end),
+# bytes the program matches, and a piece longer than a pipe holds.
+PIECES = [
+    b"first line\n",
+    b"a\n",
+    b"banana",
+    b" split over two writes\n",
+    b"\n",
+    bytes(range(256)),
+    b"abc" * 30000 + b"\n",
+    b"last, and no newline",
+]
+
+
+def translated(data: bytes) -> bytes:
+    return data.replace(b"a", b"_")
+
+
+def read_exactly(fd, count, deadline):
+    got = b""
+    while len(got) < count:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            return got, "timed out"
+        chunk = os.read(fd, count - len(got))
+        if not chunk:
+            return got, "output ended"
+        got += chunk
+    return got, None
+
+
+def write_all(fd, data, out_fd, deadline):
+    """Writes `data`, reading what comes out meanwhile, so that a piece larger
+    than the pipes hold cannot stop both sides."""
+    came = b""
+    while data:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return came, "timed out writing"
+        readable, writable, _ = select.select([out_fd], [fd], [], left)
+        if readable:
+            chunk = os.read(out_fd, 1 << 16)
+            if not chunk:
+                return came, "output ended"
+            came += chunk
+        if writable:
+            data = data[os.write(fd, data[:1 << 16]):]
+    return came, None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    program = parser.parse_args().program
+
+    proc = subprocess.Popen([program, "a", "_"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            bufsize=0, env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
+    in_fd, out_fd = proc.stdin.fileno(), proc.stdout.fileno()
+    passed = failed = 0
+    try:
+        for number, piece in enumerate(PIECES, 1):
+            deadline = time.monotonic() + TIMEOUT
+            came, problem = write_all(in_fd, piece, out_fd, deadline)
+            if problem is None:
+                rest, problem = read_exactly(out_fd, len(piece) - len(came), deadline)
+                came += rest
+            if problem is None and came != translated(piece):
+                problem = f"wrong bytes {came[:60]!r}..."
+            if problem:
+                failed += 1
+                print(f"FAIL piece {number} ({len(piece)} bytes): {problem} "
+                      f"after {len(came)} bytes, while the input stayed open")
+                break
+            passed += 1
+
+        # The end of the input ends the output and the program, with status 0.
+        proc.stdin.close()
+        if not failed:
+            rest, problem = read_exactly(out_fd, 1, time.monotonic() + TIMEOUT)
+            try:
+                status = proc.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                status = "still running"
+            if problem != "output ended" or rest:
+                failed += 1
+                print(f"FAIL after the end of input: {problem or 'more output'} {rest!r}")
+            elif status != 0:
+                failed += 1
+                print(f"FAIL exit status {status}")
+            else:
+                passed += 1
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    print(f"streaming: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
