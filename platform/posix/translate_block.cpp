@@ -1,27 +1,42 @@
-/* The copy loop's kernel, built for more than one vector unit on x86-64: the
- * dynamic loader picks the AVX2 build on a processor that has AVX2 and the
- * baseline (SSE2) build on any other, once, when the program is loaded (an
- * ifunc). The default build stays portable: nothing here needs AVX2 to run.
- * Elsewhere it is the plain loop. */
+/* The copy loop's kernel, built twice on x86-64: for AVX2 and for the baseline
+ * (SSE2) that every x86-64 processor has. Each block goes to the AVX2 build
+ * when the processor and the system can run it. The default build stays
+ * portable: nothing runs AVX2 code on a processor without it. Elsewhere it is
+ * the plain loop.
+ *
+ * The choice reads what the C library learnt of the processor while it
+ * started (glibc's feature table): no loader-time chooser and no CPUID of our
+ * own, both of which cost start-up time in a virtual machine, where CPUID
+ * traps. GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 turns AVX2 off for it too,
+ * which lets the tests run the baseline build. */
 #include "platform.h"
 #include "translate_block.h"
 
-#if defined(__x86_64__) && defined(__ELF__)
-#define ZOLB_VECTOR_BUILDS __attribute__((target_clones("avx2", "default")))
-#else
-#define ZOLB_VECTOR_BUILDS
+#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+/* The header writes C's _Bool, which clang's strict C++ does not know. */
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#define ZOLB_AVX2_USABLE() CPU_FEATURE_ACTIVE(AVX2)
+#elif defined(__x86_64__)
+#define ZOLB_AVX2_USABLE() __builtin_cpu_supports("avx2")
 #endif
 
-/* The builds are of a function private to this file, called through a plain
- * one: clang 14 gives the chooser of an exported function a name that other
- * files do not find. One indirect jump per block costs nothing. */
-ZOLB_VECTOR_BUILDS
-static void translate_widest(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement)
+#ifdef ZOLB_AVX2_USABLE
+__attribute__((target("avx2"))) static void translate_avx2(uint8_t *bytes, size_t size,
+                                                           uint8_t match, uint8_t replacement)
 {
     translate_loop(bytes, size, match, replacement);
 }
+#endif
 
 void platform_translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement)
 {
-    translate_widest(bytes, size, match, replacement);
+#ifdef ZOLB_AVX2_USABLE
+    if (ZOLB_AVX2_USABLE()) {
+        translate_avx2(bytes, size, match, replacement);
+        return;
+    }
+#endif
+    translate_loop(bytes, size, match, replacement);
 }
