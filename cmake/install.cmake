@@ -1,0 +1,138 @@
+# Installation and packages: the program, its man page, the shipped catalogs
+# with their territory links, the documents; CPack makes a .deb and a .tar.gz
+# of them.
+include(GNUInstallDirs)
+
+# The catalog directory the POSIX program reads when NLSPATH is unset. Empty
+# means <datadir>/zolb/nls of the install prefix, worked out anew at every
+# configure, so a changed CMAKE_INSTALL_PREFIX is followed.
+set(ZOLB_NLS_DIR "" CACHE STRING
+    "Catalog directory used when NLSPATH is unset (empty: <datadir>/zolb/nls)")
+if(ZOLB_NLS_DIR)
+  set(zolb_nls_dir "${ZOLB_NLS_DIR}")
+else()
+  set(zolb_nls_dir "${CMAKE_INSTALL_FULL_DATADIR}/zolb/nls")
+endif()
+
+# Inside the prefix the catalogs are installed relative to it, so that CPack's
+# staging and `cmake --install --prefix` move them along; elsewhere, as given.
+file(RELATIVE_PATH zolb_nls_destination "${CMAKE_INSTALL_PREFIX}" "${zolb_nls_dir}")
+if(zolb_nls_destination MATCHES "^\\.\\./" OR zolb_nls_destination STREQUAL "..")
+  set(zolb_nls_destination "${zolb_nls_dir}")
+endif()
+
+# The shipped catalogs, and the table of their code pages and territories.
+file(GLOB zolb_catalogs LIST_DIRECTORIES false CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/nls/zolb.*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/nls/catalogs")
+
+# Works out the links of nls/catalogs (its header says which): sets
+# `zolb_links` to a list of NAME=CATALOG pairs, zolb.NAME pointing to
+# zolb.CATALOG.
+function(zolb_territory_links)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/nls/catalogs" rows REGEX "^[^#]")
+  set(links)
+  set(made)
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(LENGTH fields count)
+    if(count LESS 3)
+      message(FATAL_ERROR "nls/catalogs: '${row}' needs a catalog, a code page and territories")
+    endif()
+    list(GET fields 0 catalog)
+    list(SUBLIST fields 2 -1 territories)
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${catalog}")
+      message(FATAL_ERROR "nls/catalogs names zolb.${catalog}, which nls/ does not hold")
+    endif()
+    string(SUBSTRING "${catalog}" 0 2 language)
+    set(names)
+    foreach(territory IN LISTS territories)
+      string(SUBSTRING "${territory}" 0 1 initial)
+      list(APPEND names "${language}_${initial}")
+    endforeach()
+    if(catalog MATCHES "^.._(.)$")
+      list(APPEND names "${language}-${CMAKE_MATCH_1}")
+    endif()
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${language}")
+      list(APPEND names "${language}")
+    endif()
+    list(REMOVE_DUPLICATES names)
+    foreach(name IN LISTS names)
+      if(name STREQUAL catalog)
+        continue()
+      endif()
+      if(DEFINED made_${name})
+        if(made_${name} STREQUAL catalog)
+          continue()
+        endif()
+        # The first catalog listed for a language keeps the names it made.
+        if(name STREQUAL language)
+          continue()
+        endif()
+        message(FATAL_ERROR "nls/catalogs: zolb.${name} would serve both zolb.${made_${name}} and zolb.${catalog}")
+      endif()
+      if(EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${name}")
+        message(FATAL_ERROR "nls/catalogs: the link zolb.${name} would hide the catalog of that name")
+      endif()
+      set(made_${name} "${catalog}")
+      list(APPEND links "${name}=${catalog}")
+    endforeach()
+  endforeach()
+  set(zolb_links "${links}" PARENT_SCOPE)
+endfunction()
+
+if(ZOLB_PLATFORM STREQUAL "posix")
+  target_compile_definitions(zolb_platform_posix PRIVATE "ZOLB_NLS_DIR=\"${zolb_nls_dir}\"")
+
+  install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(FILES man/zolb.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
+  install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+  zolb_territory_links()
+  if(IS_ABSOLUTE "${zolb_nls_destination}")
+    set(zolb_nls_at_install "\$ENV{DESTDIR}${zolb_nls_destination}")
+  else()
+    set(zolb_nls_at_install "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${zolb_nls_destination}")
+  endif()
+  foreach(link IN LISTS zolb_links)
+    string(REPLACE "=" ";" link "${link}")
+    list(GET link 0 name)
+    list(GET link 1 catalog)
+    install(CODE "
+      message(STATUS \"Linking: ${zolb_nls_at_install}/zolb.${name} -> zolb.${catalog}\")
+      file(CREATE_LINK \"zolb.${catalog}\" \"${zolb_nls_at_install}/zolb.${name}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${zolb_nls_at_install}/zolb.${name}\")")
+  endforeach()
+
+  # Packages. Both hold the tree as installed under the prefix the program was
+  # built for, since that is where it looks for its catalogs: the .deb is meant
+  # for a build configured with CMAKE_INSTALL_PREFIX=/usr, and the .tar.gz is
+  # unpacked at / (`tar -xzf zolb-VERSION-Linux.tar.gz -C /`).
+  set(ZOLB_PACKAGE_MAINTAINER "The ZOLB developers <zolb@example.org>" CACHE STRING
+      "Maintainer named in the .deb")
+  set(CPACK_PACKAGE_NAME zolb)
+  set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
+  set(CPACK_PACKAGE_CONTACT "${ZOLB_PACKAGE_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter that translates one character into another")
+  set(CPACK_PACKAGE_DESCRIPTION
+      "ZOLB copies standard input to standard output and writes one given byte in\n"
+      "place of another: NUL-separated lists to lines, old Mac line ends to\n"
+      "newlines, tabs made visible. The bytes are named on the command line in a\n"
+      "short notation ('\\t', '^M', '\\65'). Its messages come in the user's\n"
+      "language from plain-text catalogs; catalogs for several languages are\n"
+      "included.")
+  string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+  set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+endif()
