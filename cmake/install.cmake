@@ -115,14 +115,13 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
   set(CPACK_PACKAGE_CONTACT "${ZOLB_PACKAGE_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter that translates one character into another")
-  set(CPACK_PACKAGE_DESCRIPTION
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
       "ZOLB copies standard input to standard output and writes one given byte in\n"
       "place of another: NUL-separated lists to lines, old Mac line ends to\n"
       "newlines, tabs made visible. The bytes are named on the command line in a\n"
-      "short notation ('\\t', '^M', '\\65'). Its messages come in the user's\n"
-      "language from plain-text catalogs; catalogs for several languages are\n"
-      "included.")
-  string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+      "short notation that also covers control characters and numeric codes.\n"
+      "Its messages come in the user's language from plain-text catalogs;\n"
+      "catalogs for several languages are included.")
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
   set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
   set(CPACK_GENERATOR "DEB;TGZ")
