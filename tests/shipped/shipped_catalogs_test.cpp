@@ -16,6 +16,12 @@
 
 namespace fs = std::filesystem;
 
+/* Test names and failures show a catalog by its name. */
+void PrintTo(const shipped_catalog &catalog, std::ostream *os)
+{
+    *os << "zolb." << catalog.name;
+}
+
 namespace {
 
 const std::string nls_dir = ZOLB_SOURCE_DIR "/nls";
@@ -122,6 +128,11 @@ std::vector<std::string> check_file(const std::string &bytes, const char *code_p
     std::vector<std::string> faults = check_catalog(dir.string(), {"xx", code_page, {"DE"}});
     fs::remove_all(dir);
     return faults;
+}
+
+void PrintTo(const faulty &f, std::ostream *os)
+{
+    *os << f.what;
 }
 
 class faulty_catalog : public ::testing::TestWithParam<faulty> {};
