@@ -1,0 +1,248 @@
+#include "test_platform.h"
+
+#include "catalog/catalog.h"
+#include "catalog/msgtab.h"
+#include "platform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+struct memory_file {
+    std::string bytes;
+    long fail_after = -1;
+    bool directory = false;
+};
+
+struct state {
+    std::map<std::string, std::string> env;
+    std::map<std::string, memory_file> files;
+    std::vector<std::string> opened;
+    size_t open_files = 0;
+
+    std::string stdin_bytes;
+    size_t stdin_position = 0;
+    size_t stdin_chunk = 0;
+    bool stdin_fail_at_end = false;
+    size_t stdin_reads = 0;
+
+    std::string stdout_bytes;
+    std::string stderr_bytes;
+    size_t stdout_limit = SIZE_MAX;
+    int stdout_result = PLATFORM_IO_FAILED;
+
+    std::vector<uint8_t> copy_block = std::vector<uint8_t>(4096);
+
+    long fail_heap_at = 0;
+    long heap_calls = 0;
+    std::set<void *> live;
+};
+
+state &current()
+{
+    static state s;
+    return s;
+}
+
+/* Counts a heap call; true when this one is to fail. */
+bool heap_call_fails()
+{
+    state &s = current();
+    ++s.heap_calls;
+    if (s.fail_heap_at > 0 && --s.fail_heap_at == 0)
+        return true;
+    return false;
+}
+
+} // namespace
+
+struct platform_file {
+    const memory_file *file;
+    size_t position;
+};
+
+void test_platform_reset()
+{
+    msgtab_reset();
+    catalog_reset();
+    state &s = current();
+    for (void *block : s.live)
+        std::free(block);
+    s = state();
+}
+
+void test_set_env(const char *name, const char *value)
+{
+    if (value == nullptr)
+        current().env.erase(name);
+    else
+        current().env[name] = value;
+}
+
+void test_add_file(const std::string &path, const std::string &bytes, long fail_after)
+{
+    current().files[path] = memory_file{bytes, fail_after, false};
+}
+
+void test_add_directory(const std::string &path)
+{
+    current().files[path] = memory_file{std::string(), -1, true};
+}
+
+const std::vector<std::string> &test_opened_paths() { return current().opened; }
+size_t test_open_files() { return current().open_files; }
+
+void test_set_stdin(const std::string &bytes, size_t chunk, bool fail_at_end)
+{
+    state &s = current();
+    s.stdin_bytes = bytes;
+    s.stdin_position = 0;
+    s.stdin_chunk = chunk;
+    s.stdin_fail_at_end = fail_at_end;
+}
+
+void test_fail_stdout_after(size_t limit, int result)
+{
+    current().stdout_limit = limit;
+    current().stdout_result = result;
+}
+
+const std::string &test_stdout() { return current().stdout_bytes; }
+const std::string &test_stderr() { return current().stderr_bytes; }
+size_t test_stdin_reads() { return current().stdin_reads; }
+
+void test_set_copy_block(size_t capacity) { current().copy_block.assign(capacity, 0); }
+
+void test_fail_heap_call(long n) { current().fail_heap_at = n; }
+long test_heap_calls() { return current().heap_calls; }
+size_t test_live_blocks() { return current().live.size(); }
+
+int test_run_main(const std::vector<std::string> &args)
+{
+    std::vector<std::string> storage;
+    storage.push_back("zolb");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : storage)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return zolb_main(static_cast<int>(storage.size()), argv.data());
+}
+
+/* The seam. */
+
+ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
+{
+    state &s = current();
+    ++s.stdin_reads;
+    size_t left = s.stdin_bytes.size() - s.stdin_position;
+    if (left == 0) {
+        if (s.stdin_fail_at_end) {
+            *reason = "test: broken input";
+            return PLATFORM_IO_FAILED;
+        }
+        return PLATFORM_IO_END;
+    }
+    size_t n = left < capacity ? left : capacity;
+    if (s.stdin_chunk != 0 && n > s.stdin_chunk)
+        n = s.stdin_chunk;
+    std::memcpy(buffer, s.stdin_bytes.data() + s.stdin_position, n);
+    s.stdin_position += n;
+    return static_cast<ptrdiff_t>(n);
+}
+
+int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason)
+{
+    state &s = current();
+    size_t room = s.stdout_limit - s.stdout_bytes.size();
+    if (size > room) {
+        s.stdout_bytes.append(reinterpret_cast<const char *>(bytes), room);
+        *reason = "test: full";
+        return s.stdout_result;
+    }
+    s.stdout_bytes.append(reinterpret_cast<const char *>(bytes), size);
+    return PLATFORM_IO_OK;
+}
+
+int platform_stdout_flush(const char **reason)
+{
+    (void)reason;
+    return PLATFORM_IO_OK;
+}
+
+void platform_stderr_write(const char *bytes, size_t size)
+{
+    current().stderr_bytes.append(bytes, size);
+}
+
+uint8_t *platform_copy_block(size_t *capacity)
+{
+    *capacity = current().copy_block.size();
+    return current().copy_block.data();
+}
+
+struct platform_file *platform_file_open(const char *path)
+{
+    state &s = current();
+    s.opened.push_back(path);
+    auto found = s.files.find(path);
+    if (found == s.files.end() || found->second.directory)
+        return nullptr;
+    ++s.open_files;
+    return new platform_file{&found->second, 0};
+}
+
+int platform_file_getc(struct platform_file *file)
+{
+    const memory_file &f = *file->file;
+    if (f.fail_after >= 0 && file->position >= static_cast<size_t>(f.fail_after))
+        return PLATFORM_FILE_ERROR;
+    if (file->position == f.bytes.size())
+        return PLATFORM_FILE_END;
+    return static_cast<uint8_t>(f.bytes[file->position++]);
+}
+
+void platform_file_close(struct platform_file *file)
+{
+    --current().open_files;
+    delete file;
+}
+
+const char *platform_getenv(const char *name)
+{
+    auto found = current().env.find(name);
+    return found == current().env.end() ? nullptr : found->second.c_str();
+}
+
+void *platform_alloc(size_t size)
+{
+    if (heap_call_fails())
+        return nullptr;
+    void *block = std::malloc(size);
+    if (block != nullptr)
+        current().live.insert(block);
+    return block;
+}
+
+void *platform_resize(void *block, size_t size)
+{
+    if (heap_call_fails())
+        return nullptr;
+    void *grown = std::realloc(block, size);
+    if (grown != nullptr) {
+        current().live.erase(block);
+        current().live.insert(grown);
+    }
+    return grown;
+}
+
+void platform_release(void *block)
+{
+    if (block == nullptr)
+        return;
+    current().live.erase(block);
+    std::free(block);
+}

@@ -1,0 +1,52 @@
+/* The test platform: platform.h implemented in memory, for unit tests and
+ * fuzzers only. Standard streams are buffers, catalog files are in-memory
+ * files, the heap counts its blocks and can fail a chosen call, and every case
+ * starts from test_platform_reset(). Release builds never contain it. */
+#ifndef ZOLB_TEST_PLATFORM_H
+#define ZOLB_TEST_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+/* Empties the message table, sets the catalog's open state back, and forgets
+ * every file, variable, stream, and heap setting. Blocks still live are
+ * released. */
+void test_platform_reset();
+
+void test_set_env(const char *name, const char *value); /* value none: unset */
+
+/* An in-memory file. `fail_after`, when not negative, makes a read error of the
+ * byte at that position. */
+void test_add_file(const std::string &path, const std::string &bytes, long fail_after = -1);
+/* A path that exists but is a directory: it cannot be opened. */
+void test_add_directory(const std::string &path);
+/* Every path platform_file_open was asked for, in order. */
+const std::vector<std::string> &test_opened_paths();
+size_t test_open_files(); /* files opened and not yet closed */
+
+/* Standard input: its bytes, at most `chunk` bytes a read (0: no limit), and a
+ * read error instead of the end when `fail_at_end` is set. */
+void test_set_stdin(const std::string &bytes, size_t chunk = 0, bool fail_at_end = false);
+/* Standard output fails once `limit` bytes have been written, with `result`
+ * (PLATFORM_IO_FAILED or PLATFORM_IO_PEER_GONE) and the reason "test: full". */
+void test_fail_stdout_after(size_t limit, int result);
+const std::string &test_stdout();
+const std::string &test_stderr();
+size_t test_stdin_reads(); /* calls of platform_stdin_read so far */
+
+/* The copy block platform_copy_block hands out (default 4096 bytes). */
+void test_set_copy_block(size_t capacity);
+
+/* The heap: the n-th allocation or resize from now on fails (1 = the next; 0 =
+ * none fails). */
+void test_fail_heap_call(long n);
+long test_heap_calls();   /* allocations and resizes since the reset */
+size_t test_live_blocks(); /* blocks allocated and not released */
+
+/* Runs zolb_main with the given arguments (the program name is added). */
+int test_run_main(const std::vector<std::string> &args);
+
+#endif

@@ -1,0 +1,48 @@
+"""One black-box case of the end-to-end table."""
+from dataclasses import dataclass, field
+from typing import Dict, FrozenSet, List, Optional
+
+ALL_SYSTEMS = frozenset({"posix", "dos", "win32"})
+POSIX_ONLY = frozenset({"posix"})
+
+
+@dataclass
+class Case:
+    name: str
+    args: List[str]
+    stdin: bytes = b""
+    stdout: bytes = b""
+    stderr: bytes = b""
+    status: int = 0
+    # Only these variables are set, besides PATH. "{root}" stands for the
+    # case's directory as the system names it.
+    env: Dict[str, str] = field(default_factory=dict)
+    # Files (relative path with '/' -> bytes) and directories made in the
+    # case's directory before it runs.
+    files: Dict[str, bytes] = field(default_factory=dict)
+    dirs: List[str] = field(default_factory=list)
+    systems: FrozenSet[str] = ALL_SYSTEMS
+    # What a DOS-family system writes, when not the above with LF as CR LF.
+    text_stdout: Optional[bytes] = None
+    text_stderr: Optional[bytes] = None
+    # POSIX only: "directory" or "closed" standard input; "full" or "closed"
+    # standard output.
+    stdin_from: Optional[str] = None
+    stdout_to: Optional[str] = None
+
+    def expected_stdout(self, text_mode: bool) -> bytes:
+        if not text_mode:
+            return self.stdout
+        return self.text_stdout if self.text_stdout is not None else self.stdout.replace(b"\n", b"\r\n")
+
+    def expected_stderr(self, text_mode: bool) -> bytes:
+        if not text_mode:
+            return self.stderr
+        return self.text_stderr if self.text_stderr is not None else self.stderr.replace(b"\n", b"\r\n")
+
+
+@dataclass
+class Result:
+    stdout: bytes
+    stderr: bytes
+    status: int

@@ -1,0 +1,152 @@
+"""The end-to-end table: arguments, environment and files -> output, errors, status."""
+from case import ALL_SYSTEMS, POSIX_ONLY, Case
+
+NOT_DOS = ALL_SYSTEMS - {"dos"}
+
+VERSION = "1.0.0"
+
+
+def usage(description=b"Translates characters", heading=b"Usage:", file=b"file"):
+    return (b"ZOLB " + VERSION.encode() + b"\n"
+            b"Copyright (C) 2026 The ZOLB developers. MIT License.\n"
+            b"\n"
+            b"ZOLB: " + description + b"\n" + heading + b"\n"
+            b"  ZOLB c1 c2 < " + file + b" > " + file + b"\n")
+
+
+NOT_ENOUGH = b"ZOLB: Not enough arguments\n" + usage()
+TOO_MANY = b"ZOLB: Too many arguments\n" + usage()
+
+GERMAN = ("# German, UTF-8\n"
+          "0.0:Übersetzt Zeichen\n"
+          "0.1:Aufruf:\n"
+          "1.0:Zu wenige Argumente\n"
+          "1.1:Zu viele Argumente\n"
+          "1.2:Lesefehler\n"
+          "1.3:Schreibfehler\n"
+          "2.0:Datei\n").encode()
+GERMAN_NOT_ENOUGH = ("ZOLB: Zu wenige Argumente\n".encode()
+                     + usage("Übersetzt Zeichen".encode(), b"Aufruf:", b"Datei"))
+
+
+def catalog_case(name, files, env, stderr_first_line, systems=ALL_SYSTEMS):
+    """A call with one argument, showing which catalog text of key 1.0 wins."""
+    return Case(name, ["x"], files=files, env=env, status=1,
+                stderr=b"ZOLB: " + stderr_first_line + b"\n" + usage(), systems=systems)
+
+
+CASES = [
+    # The argument count.
+    Case("no arguments", [], stdin=b"abc", stderr=NOT_ENOUGH, status=1),
+    Case("one argument", ["a"], stdin=b"abc", stderr=NOT_ENOUGH, status=1),
+    Case("three arguments read no input", ["a", "b", "c"], stdin=b"abc",
+         stderr=TOO_MANY, status=1),
+    Case("many arguments", ["a"] * 9, stderr=TOO_MANY, status=1),
+
+    # The copy and the notation.
+    Case("empty input", ["a", "b"]),
+    Case("tabs to underscores", ["\\t", "_"], stdin=b"a\tb\t\tc\n", stdout=b"a_b__c\n"),
+    Case("only the first byte counts", ["ab", "cd"], stdin=b"abcd", stdout=b"cbcd"),
+    Case("a lone caret", ["^", "x"], stdin=b"^a^", stdout=b"xax"),
+    Case("a lone backslash", ["\\", "/"], stdin=b"a\\b\\", stdout=b"a/b/"),
+    Case("escaped backslash", ["\\\\", "|"], stdin=b"\\\\", stdout=b"||"),
+    Case("decimal codes", ["\\65", "\\66"], stdin=b"ABBA", stdout=b"BBBB"),
+    Case("caret letter, lower case", ["^a", "x"], stdin=b"\x01a\x01", stdout=b"xax"),
+    Case("caret letter, upper case", ["^A", "x"], stdin=b"\x01A", stdout=b"xA"),
+    Case("caret escape", ["^[", "E"], stdin=b"\x1b[0m", stdout=b"E[0m"),
+    Case("caret at sign is NUL", ["^@", "0"], stdin=b"a\0b", stdout=b"a0b"),
+    Case("hex is no number: NUL", ["\\x41", "y"], stdin=b"A\0A\0", stdout=b"AyAy"),
+    Case("backslash letter is NUL", ["\\a", "-"], stdin=b"a\0", stdout=b"a-"),
+    Case("NUL to newline", ["\\0", "\\n"], stdin=b"a\0b\0", stdout=b"a\nb\n",
+         systems=POSIX_ONLY),
+    Case("backspace and vertical tab", ["\\b", "\\v"], stdin=b"a\bb", stdout=b"a\vb"),
+    Case("match above 255 leaves the input", ["\\300", "x"], stdin=b"\xc0\x2c,", stdout=b"\xc0\x2c,"),
+    Case("negative match leaves the input", ["^?", "x"], stdin=b"\xff\x7f?", stdout=b"\xff\x7f?"),
+    Case("replacement keeps its low 8 bits", ["a", "\\321"], stdin=b"banana", stdout=b"bAnAnA"),
+    Case("replacement minus one is 255", ["a", "^?"], stdin=b"aa", stdout=b"\xff\xff"),
+    Case("decimal wraps at 16 bits", ["\\65601", "z"], stdin=b"AB", stdout=b"zB"),
+    # "\udce9" is the lone byte E9 on the command line (surrogateescape).
+    Case("a high byte matches itself", ["\udce9", "e"], stdin=b"caf\xe9", stdout=b"cafe"),
+    Case("one byte of UTF-8", ["é", "e"], stdin="café".encode(), stdout=b"cafe\xa9"),
+    Case("all bytes pass", ["\\127", "\\128"], stdin=bytes(range(1, 256)),
+         stdout=bytes(range(1, 127)) + b"\x80" + bytes(range(128, 256)), systems=POSIX_ONLY),
+    Case("large input", ["0", "1"], stdin=b"0123456789" * 100000,
+         stdout=b"1123456789" * 100000),
+    Case("input without a final newline", ["x", "y"], stdin=b"xx", stdout=b"yy"),
+
+    # The catalog search.
+    catalog_case("no LANG: defaults", {"nls/zolb.de": GERMAN}, {"NLSPATH": "{root}\\nls"},
+                 b"Not enough arguments"),
+    catalog_case("no NLSPATH: defaults", {"nls/zolb.de": GERMAN}, {"LANG": "de"},
+                 b"Not enough arguments"),
+    Case("German usage screen", ["x"], files={"nls/zolb.de": GERMAN},
+         env={"LANG": "de", "NLSPATH": "{root}\\nls"}, stderr=GERMAN_NOT_ENOUGH, status=1),
+    Case("German too many", ["1", "2", "3"], files={"nls/zolb.de": GERMAN},
+         env={"LANG": "de", "NLSPATH": "{root}\\nls"}, status=1,
+         stderr="ZOLB: Zu viele Argumente\n".encode()
+         + usage("Übersetzt Zeichen".encode(), b"Aufruf:", b"Datei")),
+    catalog_case("language directory comes first",
+                 {"nls/de/zolb": b"1.0:dir\n", "nls/zolb.de": b"1.0:ext\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"dir"),
+    catalog_case("the extension", {"nls/zolb.en": b"1.0:ext\n"},
+                 {"LANG": "en", "NLSPATH": "{root}\\a;{root}\\nls"}, b"ext"),
+    catalog_case("entries in order",
+                 {"a/zolb.en": b"1.0:first\n", "b/en/zolb": b"1.0:second\n"},
+                 {"LANG": "en", "NLSPATH": "{root}\\a;{root}\\b"}, b"first"),
+    catalog_case("empty entries are skipped", {"b/zolb.en": b"1.0:found\n"},
+                 {"LANG": "en", "NLSPATH": ";;{root}\\b;"}, b"found"),
+    catalog_case("language with a region", {"nls/zolb.de": b"1.0:region\n"},
+                 {"LANG": "de-DE", "NLSPATH": "{root}\\nls"}, b"region"),
+    catalog_case("region with five characters", {"nls/zolb.de-D": b"1.0:long\n",
+                                                  "nls/zolb.de": b"1.0:short\n"},
+                 {"LANG": "de-DE", "NLSPATH": "{root}\\nls"}, b"long", systems=NOT_DOS),
+    catalog_case("underscore needs its own file", {"nls/zolb.de": b"1.0:never\n"},
+                 {"LANG": "de_DE", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+    catalog_case("extension of a dotted LANG", {"nls/zolb.xyz": b"1.0:dotted\n"},
+                 {"LANG": ".xyz", "NLSPATH": "{root}\\nls"}, b"dotted"),
+    catalog_case("a directory candidate is skipped", {"nls/zolb.de": b"1.0:next\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"next", ),
+    catalog_case("missing key falls back", {"nls/zolb.de": b"1.1:only this\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+    catalog_case("empty catalog", {"nls/zolb.de": b""},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+    catalog_case("the last line of a key wins", {"nls/zolb.de": b"1.0:first\n1.0:second\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"second"),
+    catalog_case("a last line without newline counts", {"nls/zolb.de": b"1.1:x\n1.0:last"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"last"),
+    catalog_case("colons in the text", {"nls/zolb.de": b"::1.0:a:b\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"a:b"),
+    catalog_case("comments", {"nls/zolb.de": b"#1.0:comment\n# 1.0:comment\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+    catalog_case("key with blanks is not the key", {"nls/zolb.de": b"1.0 : spaced\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+    catalog_case("empty text", {"nls/zolb.de": b"1.0:\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b""),
+    catalog_case("NUL before newline joins lines", {"nls/zolb.de": b"1.0:one\0\n1.1:two\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"one1.1:two"),
+    catalog_case("escapes", {"nls/zolb.de": b"1.0:\\x41\\102\\q\\\\\\x4\\tend\\\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"ABq\\x4\tend"),
+    catalog_case("a decoded NUL ends the text", {"nls/zolb.de": b"1.0:cut\\000here\n"},
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"cut"),
+]
+
+# The directory candidate: 'nls/de/zolb' is a directory, so 'nls/zolb.de' loads.
+CASES[[c.name for c in CASES].index("a directory candidate is skipped")].dirs = ["nls/de/zolb"]
+
+CASES += [
+    # Failures of the streams.
+    Case("output on a full device", ["a", "b"], stdin=b"abc", stdout_to="full",
+         stderr=b"ZOLB: Write error: No space left on device\n", status=1, systems=POSIX_ONLY),
+    Case("input is a directory", ["a", "b"], stdin_from="directory",
+         stderr=b"ZOLB: Read error: Is a directory\n", status=1, systems=POSIX_ONLY),
+    Case("German write error", ["a", "b"], stdin=b"abc", stdout_to="full",
+         files={"nls/zolb.de": GERMAN}, env={"LANG": "de", "NLSPATH": "{root}\\nls"},
+         stderr=b"ZOLB: Schreibfehler: No space left on device\n", status=1, systems=POSIX_ONLY),
+    Case("input closed", ["a", "b"], stdin_from="closed",
+         stderr=b"ZOLB: Read error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
+    Case("input closed is not the catalog", ["a", "b"], stdin_from="closed",
+         files={"nls/zolb.de": GERMAN}, env={"LANG": "de", "NLSPATH": "{root}\\nls"},
+         stderr=b"ZOLB: Lesefehler: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
+    Case("output closed", ["a", "b"], stdin=b"abc", stdout_to="closed",
+         stderr=b"ZOLB: Write error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
+]

@@ -1,0 +1,230 @@
+#include "catalog/catalog.h"
+#include "catalog/msgtab.h"
+#include "test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using paths = std::vector<std::string>;
+
+class catalog : public ::testing::Test {
+protected:
+    void SetUp() override { test_platform_reset(); }
+    void TearDown() override
+    {
+        EXPECT_EQ(test_open_files(), 0u) << "every catalog file was closed";
+        test_platform_reset();
+    }
+
+    /* The candidate paths catalog_open tries with these variables, none loading. */
+    paths candidates(const char *lang, const char *nlspath)
+    {
+        test_platform_reset();
+        test_set_env("LANG", lang);
+        test_set_env("NLSPATH", nlspath);
+        EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NOT_FOUND);
+        return test_opened_paths();
+    }
+};
+
+TEST_F(catalog, candidate_order)
+{
+    EXPECT_EQ(candidates("en", "C:\\A;C:\\B"),
+              paths({"C:\\A\\en\\zolb", "C:\\A\\zolb.en", "C:\\B\\en\\zolb", "C:\\B\\zolb.en"}));
+    EXPECT_EQ(candidates("de-DE", "C:\\NLS"),
+              paths({"C:\\NLS\\de-DE\\zolb", "C:\\NLS\\zolb.de-D", "C:\\NLS\\zolb.de"}));
+    // The third candidate needs '-' as the third character.
+    EXPECT_EQ(candidates("de_DE", "N"), paths({"N\\de_DE\\zolb", "N\\zolb.de_D"}));
+    EXPECT_EQ(candidates("d-", "N"), paths({"N\\d-\\zolb", "N\\zolb.d-"}));
+    EXPECT_EQ(candidates("de-", "N"), paths({"N\\de-\\zolb", "N\\zolb.de-", "N\\zolb.de"}));
+    // An extension that begins with '.' is used unchanged, and gets no second '.'.
+    EXPECT_EQ(candidates(".xyz", "N"), paths({"N\\.xyz\\zolb", "N\\zolb.xyz"}));
+    // A trailing separator: no second backslash, except where candidate 1 concatenates.
+    EXPECT_EQ(candidates("en", "C:\\NLS\\"), paths({"C:\\NLS\\\\en\\zolb", "C:\\NLS\\zolb.en"}));
+    EXPECT_EQ(candidates("en", "/usr/nls/"), paths({"/usr/nls/\\en\\zolb", "/usr/nls/zolb.en"}));
+    // Empty entries are skipped; an empty LANG gives no extension.
+    EXPECT_EQ(candidates("en", ";;A;;"), paths({"A\\en\\zolb", "A\\zolb.en"}));
+    EXPECT_EQ(candidates("", "A"), paths({"A\\zolb", "A\\zolb"}));
+    EXPECT_EQ(candidates("en", ""), paths({}));
+}
+
+TEST_F(catalog, long_values_are_never_cut)
+{
+    std::string dir(70000, 'd');
+    std::string lang = "xx-" + std::string(500, 'L');
+    EXPECT_EQ(candidates(lang.c_str(), ("a;" + dir).c_str()),
+              paths({"a\\" + lang + "\\zolb", "a\\zolb.xx-L", "a\\zolb.xx",
+                     dir + "\\" + lang + "\\zolb", dir + "\\zolb.xx-L", dir + "\\zolb.xx"}));
+}
+
+TEST_F(catalog, unset_variables_make_no_search)
+{
+    test_set_env("LANG", "de");
+    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NO_SEARCH);
+    test_platform_reset();
+    test_set_env("NLSPATH", "N");
+    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NO_SEARCH);
+    EXPECT_TRUE(test_opened_paths().empty());
+}
+
+TEST_F(catalog, first_loading_candidate_ends_the_search)
+{
+    test_set_env("LANG", "en");
+    test_set_env("NLSPATH", "A;B");
+    test_add_directory("A\\en\\zolb");
+    test_add_file("B\\en\\zolb", "1.0:found\n");
+    test_add_file("B\\zolb.en", "1.0:not this\n");
+    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_LOADED);
+    EXPECT_EQ(test_opened_paths(), paths({"A\\en\\zolb", "A\\zolb.en", "B\\en\\zolb"}));
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "found");
+}
+
+TEST_F(catalog, a_name_with_a_backslash_is_a_path)
+{
+    test_add_file("C:\\CAT\\MY", "0.0:mine\n");
+    EXPECT_EQ(catalog_open("C:\\CAT\\MY", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 0, 0, "default"), "mine");
+    catalog_close(1);
+    EXPECT_EQ(catalog_open("C:\\NONE", 0), CATALOG_NOT_FOUND);
+}
+
+TEST_F(catalog, descriptor_states)
+{
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "1.0:geladen\n");
+    ASSERT_EQ(catalog_open("zolb", 0), CATALOG_LOADED);
+    // A second open while one is open makes no search; its lookups give defaults.
+    size_t opened = test_opened_paths().size();
+    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NO_SEARCH);
+    EXPECT_EQ(test_opened_paths().size(), opened);
+    EXPECT_STREQ(catalog_get(CATALOG_NO_SEARCH, 1, 0, "default"), "default");
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "geladen");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+    // Closing keeps the table: after a search that finds nothing, descriptor 0
+    // is answered from it.
+    catalog_close(1);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "default");
+    test_set_env("NLSPATH", "ELSEWHERE");
+    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NOT_FOUND);
+    EXPECT_STREQ(catalog_get(CATALOG_NOT_FOUND, 1, 0, "default"), "geladen");
+    // An empty file still loads.
+    test_add_file("E\\zolb.de", "");
+    test_set_env("NLSPATH", "E");
+    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_LOADED);
+}
+
+TEST_F(catalog, line_format)
+{
+    test_add_file("\\cat",
+                  "1.0:first\n"
+                  "1.0:second\n"
+                  "1.1:a:b\n"
+                  ":2.0:x\n"
+                  "3.0:\n"
+                  "3.1\n"
+                  "# 4.0:comment\n"
+                  "#4.1:comment\n"
+                  "\n"
+                  ":::\n"
+                  "5.0 : spaced\n"
+                  "6.0:tab\\there\\\n"
+                  "7.0:\\x41\\102\n"
+                  "8.0:no newline at the end");
+    ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+    const struct {
+        int set, number;
+        const char *expected;
+    } lookups[] = {
+        {1, 0, "second"}, {1, 1, "a:b"}, {2, 0, "x"}, {3, 0, ""}, {3, 1, ""},
+        {4, 0, "default"}, {4, 1, "default"}, {5, 0, "default"}, {6, 0, "tab\there"},
+        {7, 0, "AB"}, {8, 0, "no newline at the end"},
+    };
+    for (const auto &l : lookups)
+        EXPECT_STREQ(catalog_get(1, l.set, l.number, "default"), l.expected)
+            << l.set << "." << l.number;
+    // Keys are stored as written, blanks and all.
+    ASSERT_NE(msgtab_fetch("5.0 "), nullptr);
+    EXPECT_STREQ(msgtab_fetch("5.0 ")->text, " spaced");
+    EXPECT_EQ(msgtab_fetch("# 4.0"), nullptr);
+}
+
+TEST_F(catalog, a_nul_before_a_newline_joins_two_lines)
+{
+    test_add_file("\\cat", std::string("1.0:one\0\n1.1:two\n", 17));
+    ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "one1.1:two");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+}
+
+TEST_F(catalog, keys_of_any_numbers)
+{
+    test_add_file("\\cat", "-2147483648.2147483647:extremes\n-1.-1:negative\n");
+    ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, -2147483647 - 1, 2147483647, "default"), "extremes");
+    EXPECT_STREQ(catalog_get(1, -1, -1, "default"), "negative");
+}
+
+TEST_F(catalog, a_read_error_ends_the_loading)
+{
+    test_add_file("\\cat", "1.0:kept\n1.1:cut off\n", 12);
+    EXPECT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+}
+
+TEST_F(catalog, lang_extension)
+{
+    const struct {
+        const char *lang, *extension;
+    } cases[] = {{"en", ".en"}, {"de-DE", ".de-D"}, {"de", ".de"}, {"", ""},
+                 {".xyz", ".xyz"}, {"abcd", ".abcd"}, {"de_DE.UTF-8", ".de_D"}};
+    for (const auto &c : cases)
+        EXPECT_STREQ(catalog_lang_extension(c.lang), c.extension) << c.lang;
+}
+
+TEST_F(catalog, out_of_memory_while_loading)
+{
+    // Each heap call in turn fails while loading three lines. Whatever fails,
+    // nothing leaks but the table, and every text is the file's or the default.
+    const std::string file = "1.0:one\n1.1:two\n2.0:three\n";
+    const char *texts[][3] = {{"1", "0", "one"}, {"1", "1", "two"}, {"2", "0", "three"}};
+    test_platform_reset();
+    test_add_file("\\cat", file);
+    catalog_open("\\cat", 0);
+    long calls = test_heap_calls();
+    ASSERT_GT(calls, 0);
+    for (long failing = 1; failing <= calls; ++failing) {
+        test_platform_reset();
+        test_add_file("\\cat", file);
+        test_fail_heap_call(failing);
+        EXPECT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+        int defaults = 0;
+        for (const auto &t : texts) {
+            const char *got = catalog_get(1, t[0][0] - '0', t[1][0] - '0', "default");
+            if (std::string(got) == "default")
+                ++defaults;
+            else
+                EXPECT_STREQ(got, t[2]) << "call " << failing;
+        }
+        // Only the last call, the read that finds the end of the file, may fail
+        // without effect.
+        if (failing < calls) {
+            EXPECT_GE(defaults, 1) << "call " << failing << " failed without effect";
+        }
+        size_t table_blocks = 0;
+        for (const auto &t : texts) {
+            std::string key = std::string(t[0]) + "." + t[1];
+            if (msgtab_entry *e = msgtab_fetch(key.c_str()))
+                table_blocks += 2 + (e->text != nullptr);
+        }
+        EXPECT_EQ(test_live_blocks(), table_blocks) << "call " << failing;
+        EXPECT_EQ(test_open_files(), 0u);
+    }
+}
+
+} // namespace

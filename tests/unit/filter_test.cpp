@@ -1,0 +1,165 @@
+#include "filter/copy.h"
+#include "filter/parse_char.h"
+#include "platform.h"
+#include "test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class filter : public ::testing::Test {
+protected:
+    void SetUp() override { test_platform_reset(); }
+    void TearDown() override { test_platform_reset(); }
+};
+
+const std::string usage_screen = "ZOLB " ZOLB_VERSION "\n"
+                                 "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
+                                 "\n"
+                                 "ZOLB: Translates characters\n"
+                                 "Usage:\n"
+                                 "  ZOLB c1 c2 < file > file\n";
+
+TEST_F(filter, wrong_argument_counts_show_the_usage_screen)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *error;
+    } cases[] = {
+        {{}, "ZOLB: Not enough arguments\n"},
+        {{"a"}, "ZOLB: Not enough arguments\n"},
+        {{"a", "b", "c"}, "ZOLB: Too many arguments\n"},
+    };
+    for (const auto &c : cases) {
+        test_platform_reset();
+        test_set_stdin("input");
+        EXPECT_EQ(test_run_main(c.args), 1);
+        EXPECT_EQ(test_stderr(), c.error + usage_screen);
+        EXPECT_EQ(test_stdout(), "");
+        EXPECT_EQ(test_stdin_reads(), 0u) << "no input is read";
+    }
+}
+
+TEST_F(filter, usage_screen_in_the_catalog_language)
+{
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "0.0:Übersetzt Zeichen\n0.1:Aufruf:\n1.1:Zu viele Argumente\n"
+                                "2.0:Datei\n");
+    EXPECT_EQ(test_run_main({"a", "b", "c"}), 1);
+    EXPECT_EQ(test_stderr(), "ZOLB: Zu viele Argumente\n"
+                             "ZOLB " ZOLB_VERSION "\n"
+                             "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
+                             "\n"
+                             "ZOLB: Übersetzt Zeichen\n"
+                             "Aufruf:\n"
+                             "  ZOLB c1 c2 < Datei > Datei\n");
+}
+
+/* What the copy must give: the character-at-a-time rule. */
+std::string translated_byte_by_byte(const std::string &input, int16_t match, int16_t replacement)
+{
+    std::string out;
+    for (unsigned char c : input)
+        out += static_cast<int>(c) == match ? static_cast<char>(replacement & 0xFF)
+                                            : static_cast<char>(c);
+    return out;
+}
+
+TEST_F(filter, block_boundaries_change_nothing)
+{
+    std::string all_bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            all_bytes += static_cast<char>(b);
+    const int16_t matches[] = {0, 'a', 200, 255, -1, 256, 321};
+    const size_t blocks[] = {1, 2, 3, 7, 64, 255, 4096};
+    const size_t chunks[] = {0, 1, 5};
+    for (int16_t match : matches)
+        for (size_t block : blocks)
+            for (size_t chunk : chunks) {
+                test_platform_reset();
+                test_set_stdin(all_bytes, chunk);
+                std::vector<uint8_t> buffer(block);
+                const char *reason = nullptr;
+                EXPECT_EQ(copy_stream_with(buffer.data(), block, match, 321, &reason), COPY_DONE);
+                EXPECT_EQ(test_stdout(), translated_byte_by_byte(all_bytes, match, 321))
+                    << "match " << match << ", block " << block << ", chunk " << chunk;
+            }
+}
+
+TEST_F(filter, copies_through_the_entry)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string input, output;
+    } cases[] = {
+        {{"\\t", "_"}, "a\tb\t\n", "a_b_\n"},
+        {{"ab", "cd"}, "abc", "cbc"},
+        {{"^", "x"}, "^a^", "xax"},
+        {{"\\", "/"}, "C:\\DOS\\", "C:/DOS/"},
+        {{"\\x41", "y"}, std::string("a\0b", 3), "ayb"},
+        {{"^?", "x"}, "\xff\x7f", "\xff\x7f"},
+        {{"\\300", "x"}, "\xc0,", "\xc0,"},
+        {{"a", "^?"}, "banana", "b\xffn\xffn\xff"},
+        {{"a", "\\321"}, "banana", "bAnAnA"},
+        // An argument is one byte: the first byte of a UTF-8 'é' alone is matched.
+        {{"\xc3\xa9", "e"}, "caf\xc3\xa9", "cafe\xa9"},
+        {{"\\n", "\\0"}, "a\nb\n", std::string("a\0b\0", 4)},
+        {{"a", "b"}, "", ""},
+    };
+    for (const auto &c : cases) {
+        test_platform_reset();
+        test_set_stdin(c.input);
+        EXPECT_EQ(test_run_main(c.args), 0);
+        EXPECT_EQ(test_stdout(), c.output) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(test_stderr(), "");
+    }
+}
+
+TEST_F(filter, input_and_output_failures_are_reported)
+{
+    test_set_stdin("abc", 1, true);
+    EXPECT_EQ(test_run_main({"a", "b"}), 1);
+    EXPECT_EQ(test_stdout(), "bbc") << "what was read before the error is written";
+    EXPECT_EQ(test_stderr(), "ZOLB: Read error: test: broken input\n");
+
+    test_platform_reset();
+    test_set_stdin("abcdef");
+    test_fail_stdout_after(2, PLATFORM_IO_FAILED);
+    EXPECT_EQ(test_run_main({"a", "b"}), 1);
+    EXPECT_EQ(test_stderr(), "ZOLB: Write error: test: full\n");
+
+    // A reader that has gone ends the copy quietly.
+    test_platform_reset();
+    test_set_stdin("abcdef");
+    test_fail_stdout_after(2, PLATFORM_IO_PEER_GONE);
+    EXPECT_EQ(test_run_main({"a", "b"}), 1);
+    EXPECT_EQ(test_stderr(), "");
+
+    // The texts come from the catalog.
+    test_platform_reset();
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "1.2:Lesefehler\n1.3:Schreibfehler\n");
+    test_set_stdin("abc");
+    test_fail_stdout_after(0, PLATFORM_IO_FAILED);
+    EXPECT_EQ(test_run_main({"a", "b"}), 1);
+    EXPECT_EQ(test_stderr(), "ZOLB: Schreibfehler: test: full\n");
+}
+
+TEST_F(filter, output_is_written_before_more_input_is_read)
+{
+    // With input arriving a byte at a time, each byte is written at once.
+    test_set_stdin("xyz", 1);
+    std::vector<uint8_t> buffer(4096);
+    const char *reason = nullptr;
+    ASSERT_EQ(copy_stream_with(buffer.data(), buffer.size(), 'y', 'Y', &reason), COPY_DONE);
+    EXPECT_EQ(test_stdout(), "xYz");
+    EXPECT_EQ(test_stdin_reads(), 4u);
+}
+
+} // namespace

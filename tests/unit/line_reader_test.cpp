@@ -1,0 +1,104 @@
+#include "catalog/line_reader.h"
+#include "platform.h"
+#include "test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class line_reader : public ::testing::Test {
+protected:
+    void SetUp() override { test_platform_reset(); }
+    void TearDown() override { test_platform_reset(); }
+
+    /* Every line read_line gives for `input`, NULs within a line kept. */
+    std::vector<std::string> lines_of(const std::string &input, int continuation,
+                                      long fail_after = -1)
+    {
+        test_add_file("f", input, fail_after);
+        platform_file *file = platform_file_open("f");
+        std::vector<std::string> lines;
+        size_t length = 0;
+        for (char *line; (line = read_line(file, continuation, &length)) != nullptr;) {
+            EXPECT_EQ(line[length], '\0');
+            lines.emplace_back(line, length);
+            platform_release(line);
+        }
+        platform_file_close(file);
+        EXPECT_EQ(test_live_blocks(), 0u) << "every line was released";
+        return lines;
+    }
+};
+
+using lines = std::vector<std::string>;
+
+TEST_F(line_reader, splits_at_newlines)
+{
+    const struct {
+        std::string input;
+        int continuation;
+        lines expected;
+    } cases[] = {
+        {"", 0, {}},
+        {"a\n\nb\n", 0, {"a", "", "b"}},
+        {"\n", 0, {""}},
+        // A last line without a newline still counts.
+        {"a\nb", 0, {"a", "b"}},
+        {"a\n", 0, {"a"}},
+        // With continuation 0 a NUL before the newline joins the lines.
+        {std::string("ab\0\ncd\n", 7), 0, {"abcd"}},
+        {std::string("a\0b\n", 4), 0, {std::string("a\0b", 3)}},
+        {std::string("\0\n", 2), 0, {}},
+        {"ab\\\ncd\n", '\\', {"abcd"}},
+        {"a\\\\\nb\n", '\\', {"a\\b"}},
+        // An empty physical line does not join, even right after a join.
+        {"a\\\\\n\nb\n", '\\', {"a\\", "b"}},
+        {"x\\\n", '\\', {"x"}},
+        // A joined line left empty at the end of the file is no line.
+        {"\\\n", '\\', {}},
+        {"a\\\n", 'b', {"a\\"}},
+        // A byte above 127 as the continuation character.
+        {"a\xe9\nb\n", 0xe9, {"ab"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lines_of(c.input, c.continuation), c.expected) << "input '" << c.input << "'";
+}
+
+TEST_F(line_reader, buffer_doubles_from_ten)
+{
+    // Ten characters fill the first buffer; the NUL needs one resize, to 20.
+    test_add_file("f", "0123456789\n");
+    platform_file *file = platform_file_open("f");
+    char *line = read_line(file, 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "0123456789");
+    EXPECT_EQ(test_heap_calls(), 2);
+    platform_release(line);
+    platform_file_close(file);
+
+    std::string long_line(100000, 'q');
+    EXPECT_EQ(lines_of(long_line + "\n" + long_line, 0), lines({long_line, long_line}));
+}
+
+TEST_F(line_reader, read_error_drops_the_partial_line)
+{
+    EXPECT_EQ(lines_of("one\ntwo\nthree", 0, 6), lines({"one"}));
+    EXPECT_EQ(lines_of("one\n", 0, 4), lines({"one"}));
+}
+
+TEST_F(line_reader, out_of_memory_gives_none)
+{
+    test_add_file("f", "0123456789abc\nnext\n");
+    platform_file *file = platform_file_open("f");
+    test_fail_heap_call(1);
+    EXPECT_EQ(read_line(file, 0), nullptr) << "no first buffer";
+    test_fail_heap_call(2);
+    EXPECT_EQ(read_line(file, 0), nullptr) << "a buffer that cannot grow";
+    EXPECT_EQ(test_live_blocks(), 0u);
+    platform_file_close(file);
+}
+
+} // namespace
