@@ -1,0 +1,105 @@
+"""Runs cases against zolb.exe under Wine, all in one Wine start.
+
+Each case is started by the raw command-line runner (zolb_run_raw.exe, built
+beside zolb.exe) through CreateProcess, with the command line as a DOS batch
+file would hold it: argument 0, then the case's arguments as written, each
+after one blank. Wine would otherwise quote the arguments by its own rules,
+and zolb.exe splits its command line itself. Standard input, output and error
+are files; the environment holds PATH and the case's variables only.
+
+Wine's drive Z: is the Unix root, so the case directory /tmp/.../c3 is
+Z:\\tmp\\...\\c3 to the program. The prefix is $WINEPREFIX when set (the CI
+stage makes a temporary one); otherwise a temporary prefix is made in the
+work directory and its wineserver stopped at the end.
+"""
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+from case import Result
+
+WINE = os.environ.get("ZOLB_WINE", "/usr/lib/wine/wine64")
+TIMEOUT = 600
+WINDOWS_PATH = "C:\\windows\\system32;C:\\windows"
+
+
+def windows_path(path) -> str:
+    """The name Wine's drive Z: gives a Unix path."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def command_line(program_text, args) -> str:
+    """Argument 0 and the arguments as written, each after one blank."""
+    return "".join([program_text] + [" " + a for a in args])
+
+
+def _hex(text) -> str:
+    data = text if isinstance(text, bytes) else os.fsencode(text)
+    return data.hex()
+
+
+def _wine_env(workdir: Path):
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    own_prefix = "WINEPREFIX" not in env
+    if own_prefix:
+        env["WINEPREFIX"] = str(workdir / "wineprefix")
+        # The first start makes the prefix and talks about it: do it apart.
+        subprocess.run([WINE, "wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=False)
+    return env, own_prefix
+
+
+def run_cases(cases, workdir: Path, program):
+    runner = Path(os.environ.get("ZOLB_WIN32_RUNNER", Path(program).with_name("zolb_run_raw.exe")))
+    program_win = windows_path(program)
+    manifest = []
+    roots = []
+    for i, case in enumerate(cases):
+        if case.stdin_from is not None or case.stdout_to is not None:
+            raise ValueError(f"{case.name}: stdin_from and stdout_to are POSIX only")
+        root = workdir / f"c{i}"
+        root.mkdir(parents=True)
+        roots.append(root)
+        for d in case.dirs:
+            (root / d).mkdir(parents=True, exist_ok=True)
+        for rel, data in case.files.items():
+            path = root / rel
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+        (root / ".stdin").write_bytes(case.stdin)
+        root_win = windows_path(root)
+        fill = lambda text: text.replace("{root}", root_win)
+        # A case of cases_win32 may write argument 0 itself.
+        program_text = getattr(case, "program_text", None) or '"' + program_win + '"'
+        entries = [("program", program_win),
+                   ("line", command_line(fill(program_text), [fill(a) for a in case.args])),
+                   ("dir", root_win),
+                   ("stdin", root_win + "\\.stdin"),
+                   ("stdout", root_win + "\\.stdout"),
+                   ("stderr", root_win + "\\.stderr"),
+                   ("env", "PATH=" + WINDOWS_PATH)]
+        entries += [("env", f"{k}={fill(v)}") for k, v in case.env.items()]
+        manifest.append("case")
+        manifest += [f"{key} {_hex(value)}" for key, value in entries]
+        manifest.append("run")
+    (workdir / "manifest").write_text("\n".join(manifest) + "\n")
+
+    env, own_prefix = _wine_env(workdir)
+    try:
+        proc = subprocess.run([WINE, str(runner), windows_path(workdir / "manifest"),
+                               windows_path(workdir / "results")],
+                              env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TIMEOUT, check=False)
+    finally:
+        if own_prefix:
+            subprocess.run([str(Path(WINE).with_name("wineserver")), "-k"], env=env, check=False)
+    sys.stderr.write(proc.stderr.decode(errors="replace"))
+    if proc.returncode != 0:
+        raise RuntimeError(f"the runner failed with status {proc.returncode}")
+    statuses = [int(line.split()[1]) for line in (workdir / "results").read_text().splitlines()]
+    if len(statuses) != len(cases):
+        raise RuntimeError(f"the runner ran {len(statuses)} of {len(cases)} cases")
+    return [Result((root / ".stdout").read_bytes(), (root / ".stderr").read_bytes(), status)
+            for root, status in zip(roots, statuses)]
