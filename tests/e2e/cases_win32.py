@@ -1,0 +1,55 @@
+"""Cases that hold on the Windows console only: argument 0 as CreateProcess
+passes it, rules where the C run-time's splitting and globbing would differ
+from the start-up's, and the Windows environment and paths."""
+from dataclasses import dataclass
+from typing import Optional
+
+from case import Case
+from cases import GERMAN, GERMAN_NOT_ENOUGH, NOT_ENOUGH, usage
+
+WIN32_ONLY = frozenset({"win32"})
+
+
+@dataclass
+class Win32Case(Case):
+    # Argument 0 as written at the start of the command line; the backend
+    # otherwise writes the program's path in quotes.
+    program_text: Optional[str] = None
+    systems: frozenset = WIN32_ONLY
+
+
+GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
+
+CASES = [
+    # Argument 0: quoted up to its closing quote, else up to a blank or tab.
+    Win32Case("argument 0 quoted with blanks", ["a", "b"], stdin=b"abc", stdout=b"bbc",
+              program_text='"C:\\Program Files\\ZOLB\\zolb.exe"'),
+    Win32Case("argument 0 unquoted", ["a", "b"], stdin=b"abc", stdout=b"bbc",
+              program_text="zolb"),
+    Win32Case("argument 0 alone", [], stderr=NOT_ENOUGH, status=1, program_text="zolb"),
+    Win32Case("the tail starts after the quote of argument 0", ["b"], stdin=b"abc", stdout=b"bbc",
+              program_text='"C:\\ZOLB\\zolb.exe"a'),
+    Win32Case("a tab after argument 0", ["b"], stdin=b"abc", stdout=b"bbc",
+              program_text="zolb\ta"),
+
+    # The run-time would split these otherwise: the start-up's rules hold.
+    Win32Case("a quote inside an argument starts the next", ['a"b c"'], stdin=b"aaa",
+              stdout=b"bbb"),
+    Win32Case("two quoted arguments back to back", ['"a""b"'], stdin=b"aaa", stdout=b"bbb"),
+    Win32Case("backslashes are not paired before a quote", ['"\\\\"', "x"], stdin=b"\\",
+              stderr=NOT_ENOUGH, status=1),
+    Win32Case("a quoted blank", ["a", '" "'], stdin=b"banana", stdout=b"b n n "),
+    Win32Case("wildcards are not expanded", ["*", "x"], stdin=b"a*b", stdout=b"axb",
+              files={"one": b"", "two": b""}),
+
+    # The environment: names ignore case; an empty value is set.
+    Win32Case("variable names ignore case", ["x"], files={"nls/zolb.de": GERMAN},
+              env={"lang": "de", "NlsPath": "{root}\\nls"}, stderr=GERMAN_NOT_ENOUGH, status=1),
+    Win32Case("an empty LANG is set", ["x"], files={"nls/zolb": b"1.0:no language\n"},
+              env={"LANG": "", "NLSPATH": "{root}\\nls"}, status=1,
+              stderr=b"ZOLB: no language\n" + usage()),
+
+    # Catalog paths are Windows paths: '/' works as well as '\'.
+    Win32Case("NLSPATH with slashes", ["x"], files={"nls/zolb.de": GERMAN},
+              env={"LANG": "de", "NLSPATH": "{root}/nls/"}, stderr=GERMAN_NOT_ENOUGH, status=1),
+]
