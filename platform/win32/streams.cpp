@@ -15,6 +15,13 @@ static uint8_t encoded[2 * sizeof copy_block];
 
 static dos_text_reader stdin_text;
 
+/* The most one ReadFile or WriteFile call asks for. Older consoles fail
+ * larger requests (ERROR_NOT_ENOUGH_MEMORY), so a console gets small ones. */
+static size_t request_limit(DWORD file_type)
+{
+    return file_type == FILE_TYPE_CHAR ? 16 * 1024 : 1 << 30;
+}
+
 uint8_t *platform_copy_block(size_t *capacity)
 {
     *capacity = sizeof copy_block;
@@ -24,7 +31,8 @@ uint8_t *platform_copy_block(size_t *capacity)
 ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD request = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+    size_t limit = request_limit(GetFileType(input));
+    DWORD request = static_cast<DWORD>(capacity < limit ? capacity : limit);
     while (!stdin_text.ended) {
         DWORD got = 0;
         if (!ReadFile(input, buffer, request, &got, nullptr)) {
@@ -35,6 +43,10 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
             *reason = system_error_text(error);
             return PLATFORM_IO_FAILED;
         }
+        /* 0 bytes is the end, on a pipe too: Windows ends a pipe with
+         * ERROR_BROKEN_PIPE and gives 0 bytes only for a writer's empty write,
+         * but Wine ends a Unix pipe with 0 bytes, and reading on would wait
+         * there for ever. */
         if (got == 0)
             return PLATFORM_IO_END;
         size_t kept = dos_text_decode(&stdin_text, buffer, got);
@@ -56,8 +68,9 @@ static bool reader_gone(DWORD error)
 /* Writes all `size` bytes to `handle`, retrying partial writes. */
 static int write_all(HANDLE handle, const uint8_t *bytes, size_t size, const char **reason)
 {
+    size_t limit = request_limit(GetFileType(handle));
     while (size > 0) {
-        DWORD request = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD request = static_cast<DWORD>(size < limit ? size : limit);
         DWORD put = 0;
         if (!WriteFile(handle, bytes, request, &put, nullptr)) {
             DWORD error = GetLastError();
