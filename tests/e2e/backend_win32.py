@@ -1,11 +1,14 @@
 """Runs cases against zolb.exe under Wine, all in one Wine start.
 
 Each case is started by the raw command-line runner (zolb_run_raw.exe, built
-beside zolb.exe) through CreateProcess, with the command line as a DOS batch
-file would hold it: argument 0, then the case's arguments as written, each
-after one blank. Wine would otherwise quote the arguments by its own rules,
-and zolb.exe splits its command line itself. Standard input, output and error
-are files; the environment holds PATH and the case's variables only.
+beside zolb.exe, or ZOLB_WIN32_RUNNER) through CreateProcess with a command
+line made here: Wine would quote the arguments by its own rules, and zolb.exe
+splits its command line itself. The line is argument 0 (the program's path in
+quotes, or the case's `program_text`), then the command tail: the case's
+`command_line` as written when it has one (its `args` then say what the
+start-up must make of it), else the arguments quoted so that the start-up
+splits them back. Standard input, output and error are files; the environment
+holds PATH and the case's variables only.
 
 Wine's drive Z: is the Unix root, so the case directory /tmp/.../c3 is
 Z:\\tmp\\...\\c3 to the program. The prefix is $WINEPREFIX when set (the CI
@@ -29,9 +32,30 @@ def windows_path(path) -> str:
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-def command_line(program_text, args) -> str:
-    """Argument 0 and the arguments as written, each after one blank."""
-    return "".join([program_text] + [" " + a for a in args])
+class Unrepresentable(Exception):
+    """No command line gives these arguments."""
+
+
+def _quote(arg, last):
+    """One argument as the start-up splits it back: a double quote as \\",
+    an argument with blanks or tabs in one quoted run."""
+    if not arg:
+        raise Unrepresentable("an empty argument (an empty pair of quotes gives none)")
+    if "\0" in arg:
+        raise Unrepresentable("a NUL in an argument")
+    body = arg.replace('"', '\\"')
+    if " " not in arg and "\t" not in arg:
+        return body
+    if body.endswith("\\"):
+        if not last:
+            raise Unrepresentable("a quoted argument that ends in a backslash")
+        return '"' + body  # the quote stays open to the end of the line
+    return '"' + body + '"'
+
+
+def command_tail(args) -> str:
+    """The command tail that the start-up splits into `args`."""
+    return "".join(" " + _quote(a, i == len(args) - 1) for i, a in enumerate(args))
 
 
 def _hex(text) -> str:
@@ -56,6 +80,7 @@ def run_cases(cases, workdir: Path, program):
     program_win = windows_path(program)
     manifest = []
     roots = []
+    problems = {}
     for i, case in enumerate(cases):
         if case.stdin_from is not None or case.stdout_to is not None:
             raise ValueError(f"{case.name}: stdin_from and stdout_to are POSIX only")
@@ -71,10 +96,16 @@ def run_cases(cases, workdir: Path, program):
         (root / ".stdin").write_bytes(case.stdin)
         root_win = windows_path(root)
         fill = lambda text: text.replace("{root}", root_win)
-        # A case of cases_win32 may write argument 0 itself.
         program_text = getattr(case, "program_text", None) or '"' + program_win + '"'
+        raw_tail = getattr(case, "command_line", None)
+        try:
+            tail = (fill(raw_tail) if raw_tail is not None
+                    else command_tail([fill(a) for a in case.args]))
+        except Unrepresentable as e:
+            problems[i] = f"backend: {e}".encode()
+            continue
         entries = [("program", program_win),
-                   ("line", command_line(fill(program_text), [fill(a) for a in case.args])),
+                   ("line", fill(program_text) + tail),
                    ("dir", root_win),
                    ("stdin", root_win + "\\.stdin"),
                    ("stdout", root_win + "\\.stdout"),
@@ -98,8 +129,15 @@ def run_cases(cases, workdir: Path, program):
     sys.stderr.write(proc.stderr.decode(errors="replace"))
     if proc.returncode != 0:
         raise RuntimeError(f"the runner failed with status {proc.returncode}")
-    statuses = [int(line.split()[1]) for line in (workdir / "results").read_text().splitlines()]
-    if len(statuses) != len(cases):
-        raise RuntimeError(f"the runner ran {len(statuses)} of {len(cases)} cases")
-    return [Result((root / ".stdout").read_bytes(), (root / ".stderr").read_bytes(), status)
-            for root, status in zip(roots, statuses)]
+    statuses = iter(int(line.split()[1])
+                    for line in (workdir / "results").read_text().splitlines())
+    results = []
+    for i, root in enumerate(roots):
+        if i in problems:
+            results.append(Result(b"", problems[i], -1))
+        else:
+            results.append(Result((root / ".stdout").read_bytes(), (root / ".stderr").read_bytes(),
+                                  next(statuses)))
+    if next(statuses, None) is not None:
+        raise RuntimeError("the runner ran more cases than it was given")
+    return results

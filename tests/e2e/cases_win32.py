@@ -15,6 +15,9 @@ class Win32Case(Case):
     # Argument 0 as written at the start of the command line; the backend
     # otherwise writes the program's path in quotes.
     program_text: Optional[str] = None
+    # The command tail after argument 0 as written; `args` then say what the
+    # start-up makes of it.
+    command_line: Optional[str] = None
     systems: frozenset = WIN32_ONLY
 
 
@@ -27,18 +30,19 @@ CASES = [
     Win32Case("argument 0 unquoted", ["a", "b"], stdin=b"abc", stdout=b"bbc",
               program_text="zolb"),
     Win32Case("argument 0 alone", [], stderr=NOT_ENOUGH, status=1, program_text="zolb"),
-    Win32Case("the tail starts after the quote of argument 0", ["b"], stdin=b"abc", stdout=b"bbc",
-              program_text='"C:\\ZOLB\\zolb.exe"a'),
-    Win32Case("a tab after argument 0", ["b"], stdin=b"abc", stdout=b"bbc",
-              program_text="zolb\ta"),
+    Win32Case("the tail starts after the quote of argument 0", ["a", "b"], stdin=b"abc",
+              stdout=b"bbc", program_text='"C:\\ZOLB\\zolb.exe"', command_line="a b"),
+    Win32Case("a tab after argument 0", ["a", "b"], stdin=b"abc", stdout=b"bbc",
+              program_text="zolb", command_line="\ta b"),
 
     # The run-time would split these otherwise: the start-up's rules hold.
-    Win32Case("a quote inside an argument starts the next", ['a"b c"'], stdin=b"aaa",
-              stdout=b"bbb"),
-    Win32Case("two quoted arguments back to back", ['"a""b"'], stdin=b"aaa", stdout=b"bbb"),
-    Win32Case("backslashes are not paired before a quote", ['"\\\\"', "x"], stdin=b"\\",
-              stderr=NOT_ENOUGH, status=1),
-    Win32Case("a quoted blank", ["a", '" "'], stdin=b"banana", stdout=b"b n n "),
+    Win32Case("a quote inside an argument starts the next", ["a", "b c"], stdin=b"aaa",
+              stdout=b"bbb", command_line=' a"b c"'),
+    Win32Case("two quoted arguments back to back", ["a", "b"], stdin=b"aaa", stdout=b"bbb",
+              command_line=' "a""b"'),
+    Win32Case("backslashes are not paired before a quote", ['\\" x'], stdin=b"\\",
+              stderr=NOT_ENOUGH, status=1, command_line=' "\\\\" x'),
+    Win32Case("a quoted blank", ["a", " "], stdin=b"banana", stdout=b"b n n "),
     Win32Case("wildcards are not expanded", ["*", "x"], stdin=b"a*b", stdout=b"axb",
               files={"one": b"", "two": b""}),
 
