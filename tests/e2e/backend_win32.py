@@ -8,7 +8,8 @@ quotes, or the case's `program_text`), then the command tail: the case's
 `command_line` as written when it has one (its `args` then say what the
 start-up must make of it), else the arguments quoted so that the start-up
 splits them back. Standard input, output and error are files; the environment
-holds PATH and the case's variables only.
+holds PATH and the case's variables only. A case with `via_shell` is run by
+cmd.exe from a batch file, with cmd.exe's own '<' and '>'.
 
 Wine's drive Z: is the Unix root, so the case directory /tmp/.../c3 is
 Z:\\tmp\\...\\c3 to the program. The prefix is $WINEPREFIX when set (the CI
@@ -25,6 +26,7 @@ from case import Result
 WINE = os.environ.get("ZOLB_WINE", "/usr/lib/wine/wine64")
 TIMEOUT = 600
 WINDOWS_PATH = "C:\\windows\\system32;C:\\windows"
+CMD = "C:\\windows\\system32\\cmd.exe"
 
 
 def windows_path(path) -> str:
@@ -104,11 +106,23 @@ def run_cases(cases, workdir: Path, program):
         except Unrepresentable as e:
             problems[i] = f"backend: {e}".encode()
             continue
-        entries = [("program", program_win),
-                   ("line", fill(program_text) + tail),
+        line = fill(program_text) + tail
+        started, stdout = program_win, root_win + "\\.stdout"
+        if getattr(case, "via_shell", False):
+            # cmd.exe runs a batch file that starts the program with its own
+            # '<' and '>'; the status is the ERRORLEVEL the program leaves.
+            if any(c in tail for c in "<>|&^%"):
+                problems[i] = b"backend: a tail that cmd.exe would take for its own"
+                continue
+            (root / ".run.bat").write_bytes(os.fsencode(
+                f'@{line} <"{root_win}\\.stdin" >"{stdout}"\r\n@exit %ERRORLEVEL%\r\n'))
+            started, line = CMD, f'cmd /c "{root_win}\\.run.bat"'
+            stdout = root_win + "\\.shell-stdout"
+        entries = [("program", started),
+                   ("line", line),
                    ("dir", root_win),
                    ("stdin", root_win + "\\.stdin"),
-                   ("stdout", root_win + "\\.stdout"),
+                   ("stdout", stdout),
                    ("stderr", root_win + "\\.stderr"),
                    ("env", "PATH=" + WINDOWS_PATH)]
         entries += [("env", f"{k}={fill(v)}") for k, v in case.env.items()]

@@ -18,6 +18,8 @@ class Win32Case(Case):
     # The command tail after argument 0 as written; `args` then say what the
     # start-up makes of it.
     command_line: Optional[str] = None
+    # Run by cmd.exe from a batch file, with its '<' and '>'.
+    via_shell: bool = False
     systems: frozenset = WIN32_ONLY
 
 
@@ -56,4 +58,12 @@ CASES = [
     # Catalog paths are Windows paths: '/' works as well as '\'.
     Win32Case("NLSPATH with slashes", ["x"], files={"nls/zolb.de": GERMAN},
               env={"LANG": "de", "NLSPATH": "{root}/nls/"}, stderr=GERMAN_NOT_ENOUGH, status=1),
+]
+
+CASES += [
+    # cmd.exe's redirection, and its ERRORLEVEL as the status.
+    Win32Case("from a batch file", ["a", "b"], stdin=b"abc\n", stdout=b"bbc\n", via_shell=True),
+    Win32Case("from a batch file, the status", ["a"], stderr=NOT_ENOUGH, status=1, via_shell=True),
+    Win32Case("from a batch file, German", ["x"], files={"nls/zolb.de": GERMAN}, env=GERMAN_ENV,
+              stderr=GERMAN_NOT_ENOUGH, status=1, via_shell=True),
 ]
