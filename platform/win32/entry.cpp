@@ -43,15 +43,7 @@ static void copy_program(const char *line, size_t end, char *to)
     *to = '\0';
 }
 
-static size_t text_size(const char *text)
-{
-    size_t n = 0;
-    while (text[n] != '\0')
-        ++n;
-    return n;
-}
-
-static void fail_startup(void)
+[[noreturn]] static void fail_startup(void)
 {
     static const char text[] = "ZOLB: Not enough memory\n";
     platform_stderr_write(text, sizeof text - 1);
@@ -61,7 +53,7 @@ static void fail_startup(void)
 int main()
 {
     const char *line = GetCommandLineA();
-    size_t length = text_size(line);
+    size_t length = static_cast<size_t>(lstrlenA(line));
     size_t program = program_end(line, length);
     const char *tail = line + program;
     size_t tail_length = length - program;
