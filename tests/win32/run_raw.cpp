@@ -64,7 +64,7 @@ bool decode_hex(const std::string &hex, std::string &out)
 
 bool read_file(const char *path, std::string &out)
 {
-    FILE *f = fopen(path, "rb");
+    FILE *f = fopen(path, "rbN");
     if (f == nullptr)
         return false;
     char buffer[4096];
@@ -149,6 +149,8 @@ long run(const run_case &c, size_t index)
 
 } // namespace
 
+/* The manifest and the results are opened not to be inherited ('N'): only the
+ * three standard handles of a case go to it. */
 int main(int argc, char **argv)
 {
     if (argc != 3) {
@@ -160,7 +162,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
     }
-    FILE *results = fopen(argv[2], "wb");
+    FILE *results = fopen(argv[2], "wbN");
     if (results == nullptr) {
         fprintf(stderr, "cannot write %s\n", argv[2]);
         return 2;
