@@ -5,9 +5,9 @@ beside zolb.exe, or ZOLB_WIN32_RUNNER) through CreateProcess with a command
 line made here: Wine would quote the arguments by its own rules, and zolb.exe
 splits its command line itself. The line is argument 0 (the program's path in
 quotes, or the case's `program_text`), then the command tail: the case's
-`command_line` as written when it has one (its `args` then say what the
-start-up must make of it), else the arguments quoted so that the start-up
-splits them back. Standard input, output and error are files; the environment
+`command_line` as written when it has one, after a blank (its `args` then say
+what the start-up must make of it), else the arguments quoted so that the
+start-up splits them back. Standard input, output and error are files; the environment
 holds PATH and the case's variables only. A case with `via_shell` is run by
 cmd.exe from a batch file, with cmd.exe's own '<' and '>'.
 
@@ -60,6 +60,22 @@ def command_tail(args) -> str:
     return "".join(" " + _quote(a, i == len(args) - 1) for i, a in enumerate(args))
 
 
+def command_line(case, program_win, fill) -> str:
+    """Argument 0, then the tail, with "{root}" filled in by `fill`. A case's
+    own argument 0 (`program_text`) is followed by its `command_line` as it
+    stands; the program's path, quoted, by a blank and the `command_line`, as
+    DOS puts a command tail after the program's name."""
+    program_text = getattr(case, "program_text", None)
+    raw_tail = getattr(case, "command_line", None)
+    tail = fill(raw_tail) if raw_tail is not None else None
+    if program_text is not None:
+        return fill(program_text) + (tail if tail is not None
+                                     else command_tail([fill(a) for a in case.args]))
+    if tail is not None:
+        return f'"{program_win}" {tail}'
+    return f'"{program_win}"' + command_tail([fill(a) for a in case.args])
+
+
 def _hex(text) -> str:
     data = text if isinstance(text, bytes) else os.fsencode(text)
     return data.hex()
@@ -98,21 +114,17 @@ def run_cases(cases, workdir: Path, program):
         (root / ".stdin").write_bytes(case.stdin)
         root_win = windows_path(root)
         fill = lambda text: text.replace("{root}", root_win)
-        program_text = getattr(case, "program_text", None) or '"' + program_win + '"'
-        raw_tail = getattr(case, "command_line", None)
         try:
-            tail = (fill(raw_tail) if raw_tail is not None
-                    else command_tail([fill(a) for a in case.args]))
+            line = command_line(case, program_win, fill)
         except Unrepresentable as e:
             problems[i] = f"backend: {e}".encode()
             continue
-        line = fill(program_text) + tail
         started, stdout = program_win, root_win + "\\.stdout"
         if getattr(case, "via_shell", False):
             # cmd.exe runs a batch file that starts the program with its own
             # '<' and '>'; the status is the ERRORLEVEL the program leaves.
-            if any(c in tail for c in "<>|&^%"):
-                problems[i] = b"backend: a tail that cmd.exe would take for its own"
+            if any(c in line for c in "<>|&^%"):
+                problems[i] = b"backend: a command line that cmd.exe would take for its own"
                 continue
             (root / ".run.bat").write_bytes(os.fsencode(
                 f'@{line} <"{root_win}\\.stdin" >"{stdout}"\r\n@exit %ERRORLEVEL%\r\n'))

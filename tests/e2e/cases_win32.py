@@ -37,14 +37,11 @@ CASES = [
     Win32Case("a tab after argument 0", ["a", "b"], stdin=b"abc", stdout=b"bbc",
               program_text="zolb", command_line="\ta b"),
 
-    # The run-time would split these otherwise: the start-up's rules hold.
-    Win32Case("a quote inside an argument starts the next", ["a", "b c"], stdin=b"aaa",
-              stdout=b"bbb", command_line=' a"b c"'),
-    Win32Case("two quoted arguments back to back", ["a", "b"], stdin=b"aaa", stdout=b"bbb",
-              command_line=' "a""b"'),
+    # The run-time would take these otherwise (the start-up's rules, which
+    # hold on DOS too, are in cases_dos): it pairs backslashes before a
+    # quote, and expands wildcards.
     Win32Case("backslashes are not paired before a quote", ['\\" x'], stdin=b"\\",
-              stderr=NOT_ENOUGH, status=1, command_line=' "\\\\" x'),
-    Win32Case("a quoted blank", ["a", " "], stdin=b"banana", stdout=b"b n n "),
+              stderr=NOT_ENOUGH, status=1, command_line='"\\\\" x'),
     Win32Case("wildcards are not expanded", ["*", "x"], stdin=b"a*b", stdout=b"axb",
               files={"one": b"", "two": b""}),
 
