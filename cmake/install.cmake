@@ -1,6 +1,7 @@
-# Installation and packages: the program, its man page, the shipped catalogs
-# with their territory links, the documents; CPack makes a .deb and a .tar.gz
-# of them.
+# Installation and packages. POSIX: the program, its man page, the shipped
+# catalogs with their territory links, the documents; CPack makes a .deb and a
+# .tar.gz of them. DOS and Windows: the program, the catalogs converted to the
+# consoles' code pages, README.TXT and LICENSE.TXT; CPack makes a .zip.
 include(GNUInstallDirs)
 
 # The catalog directory the POSIX program reads when NLSPATH is unset. Empty
@@ -132,6 +133,72 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
+  # The catalogs as the consoles show them, made by tools/dos-catalogs at
+  # build time; the program looks for them through NLSPATH only.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(zolb_dos_nls "${PROJECT_BINARY_DIR}/dos-nls")
+  add_custom_command(OUTPUT "${zolb_dos_nls}.stamp"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zolb_dos_nls}"
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/dos-catalogs"
+            "${PROJECT_SOURCE_DIR}/nls" "${zolb_dos_nls}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${zolb_dos_nls}.stamp"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tools/dos-catalogs" "${PROJECT_SOURCE_DIR}/nls/catalogs"
+            ${zolb_catalogs}
+    COMMENT "Converting the catalogs for the DOS and Windows consoles"
+    VERBATIM)
+  add_custom_target(zolb_dos_catalogs ALL DEPENDS "${zolb_dos_nls}.stamp")
+
+  # README.TXT's list of languages: the LANG value that reaches each catalog
+  # on these systems (tools/dos-catalogs names the files to match).
+  file(STRINGS "${PROJECT_SOURCE_DIR}/nls/catalogs" rows REGEX "^[^#]")
+  set(ZOLB_ZIP_LANGUAGES "")
+  set(languages_seen)
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(GET fields 0 catalog)
+    list(GET fields 1 code_page)
+    list(GET fields 2 territory)
+    string(SUBSTRING "${catalog}" 0 2 language)
+    set(lang "${language}")
+    if(catalog MATCHES "_" AND (language IN_LIST languages_seen OR EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${language}"))
+      set(lang "${language}-${territory}")
+    endif()
+    list(APPEND languages_seen "${language}")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/nls/zolb.${catalog}" comment LIMIT_COUNT 1)
+    string(REGEX REPLACE "^# (.*), UTF-8$" "\\1" name "${comment}")
+    string(LENGTH "${lang}" width)
+    math(EXPR pad "8 - ${width}")
+    string(REPEAT " " ${pad} gap)
+    # configure_file turns the template's own line ends into CR LF, not those
+    # of a value it puts in.
+    string(APPEND ZOLB_ZIP_LANGUAGES "    LANG=${lang}${gap}${name}, code page ${code_page}\r\n")
+  endforeach()
+  if(ZOLB_PLATFORM STREQUAL "dos")
+    set(ZOLB_ZIP_SYSTEM "DOS")
+    set(ZOLB_ZIP_COMMAND "ZOLB")
+  else()
+    set(ZOLB_ZIP_SYSTEM "the Windows console")
+    set(ZOLB_ZIP_COMMAND "zolb")
+  endif()
+  configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
+  configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
+
+  install(PROGRAMS "$<TARGET_FILE:zolb>" DESTINATION .)
+  install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
+  install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
+
+  # The .zip unpacks into the folder the user chooses, as C:\ZOLB.
+  set(CPACK_PACKAGE_NAME zolb)
+  set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
+  set(CPACK_PACKAGE_FILE_NAME "zolb-${PROJECT_VERSION}-${ZOLB_PLATFORM}")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  if(ZOLB_PLATFORM STREQUAL "win32")
+    set(CPACK_STRIP_FILES ON) # the .COM file is raw bytes, nothing to strip
+  endif()
   set(CPACK_SOURCE_GENERATOR "")
   include(CPack)
 endif()
