@@ -1,5 +1,5 @@
 # Spanish, UTF-8
-0.0:Traduce caracteres
+0.0:Sustituye caracteres
 0.1:Uso:
 1.0:Faltan argumentos
 1.1:Demasiados argumentos

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The man page: groff with every warning on must say nothing, man must render
-it within 80 columns, and it must hold its sections and the program's keys."""
+it within 80 columns, and it must hold its sections, the program's keys and
+its version."""
 import os
 import re
 import subprocess
@@ -22,8 +23,13 @@ def program_messages(source):
 
 def main():
     source = Path(sys.argv[1])
+    version = sys.argv[2]
     page = source / "man" / "zolb.1"
     faults = []
+
+    title = next(line for line in page.read_text().splitlines() if line.startswith(".TH "))
+    if f'"ZOLB {version}"' not in title:
+        faults.append(f"the title line '{title}' does not name ZOLB {version}")
 
     groff = subprocess.run(["groff", "-ww", "-t", "-man", "-Tutf8", "-z", str(page)],
                            capture_output=True, text=True)
