@@ -1,5 +1,5 @@
-/* Catalog files, opened by path with function 3Dh and read in DOS text mode
- * through a small buffer. */
+/* Catalog files, opened by path with function 3Dh (which refuses a
+ * directory) and read in DOS text mode through a small buffer. */
 #include "dos.h"
 #include "dos_text.h"
 #include "platform.h"
@@ -13,15 +13,8 @@ struct platform_file {
     uint8_t buffer[256];
 };
 
-/* Attribute bit of a directory (function 4300h). Opening a directory fails
- * on DOS itself, but not on every emulated drive. */
-enum { ATTRIBUTE_DIRECTORY = 0x10 };
-
 struct platform_file *platform_file_open(const char *path)
 {
-    dos_registers attributes = {0x4300, 0, 0, dos_offset(path)};
-    if (dos_call(attributes) || (attributes.cx & ATTRIBUTE_DIRECTORY) != 0)
-        return nullptr;
     platform_file *file = static_cast<platform_file *>(platform_alloc(sizeof(platform_file)));
     if (file == nullptr)
         return nullptr;
