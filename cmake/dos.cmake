@@ -26,7 +26,7 @@ set(ZOLB_TESTS OFF CACHE BOOL "Build the tests" FORCE)
 set(CMAKE_CXX_FLAGS_INIT
   "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-threadsafe-statics \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fcf-protection=none \
--mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections")
+-mpreferred-stack-boundary=2 -mregparm=3 -ffunction-sections -fdata-sections")
 # Size matters more than speed in a 64 KiB segment. (The _INIT variables
 # would only put -Os before CMake's own -O3.)
 set(CMAKE_CXX_FLAGS_RELEASE "-Os" CACHE STRING "Flags of the Release build")

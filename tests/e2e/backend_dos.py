@@ -5,8 +5,9 @@ names; its control file, standard input, output, error and status live in
 C:\\IO. RUNNER.COM (tests/dos, found beside ZOLB.COM or through
 ZOLB_DOS_RUNNER) runs each case from one batch file: it puts handles 0, 1
 and 2 on files, which COMMAND.COM cannot do for standard error, and passes
-the command tail exactly as given. Output to a full disk goes to drive D:,
-a floppy image without a free cluster.
+the command tail exactly as given. Output to a full disk goes to a drive of
+its own (D:, E:, ...): a floppy image with one free cluster of 512 bytes, so
+a case for it writes more than that.
 
 A case may carry `command_line`, the raw command tail (its `args` then say
 what the start-up must make of it), and `via_shell`, to be run by COMMAND.COM
@@ -63,8 +64,9 @@ def command_tail(args):
 
 
 def full_floppy_image():
-    """A 160 KiB FAT12 floppy whose every cluster is taken: files can be
-    made on it, but no byte written to them fits."""
+    """A 160 KiB FAT12 floppy with one free cluster (512 bytes), all others
+    taken. (DOSBox mishandles a write to a disk with no free cluster at all:
+    it reports every byte written.)"""
     sector = 512
     boot = bytearray(sector)
     boot[0:3] = b"\xeb\x3c\x90"
@@ -75,7 +77,8 @@ def full_floppy_image():
            + bytes(4))
     boot[11:11 + len(bpb)] = bpb
     boot[510:512] = b"\x55\xaa"
-    fat = b"\xfe" + b"\xff" * (sector - 1)
+    # Entries 0 and 1 are reserved; entry 2 (packed into bytes 3 and 4) is free.
+    fat = b"\xfe\xff\xff\x00\xf0" + b"\xff" * (sector - 5)
     root = bytes(4 * sector)
     data = bytes((320 - 1 - 2 - 4) * sector)
     return bytes(boot) + fat + fat + root + data
@@ -88,7 +91,7 @@ def _redirection_safe(tail):
 class _Plan:
     """What the batch does for one case, and where its results land."""
 
-    def __init__(self, index, case, work):
+    def __init__(self, index, case, work, full_drive):
         self.index = index
         self.case = case
         self.root = f"C:\\C{index}"
@@ -97,6 +100,7 @@ class _Plan:
         self.host_io = work / "IO" / str(index)
         self.problem = None
         self.via_shell = getattr(case, "via_shell", False)
+        self.full_drive = full_drive
         try:
             self._prepare(work)
         except Unrepresentable as e:
@@ -136,7 +140,9 @@ class _Plan:
         if case.stdout_to == "closed":
             stdout = ""
         elif case.stdout_to == "full":
-            stdout = f"D:\\{self.index}.OUT"
+            if self.full_drive is None:
+                raise Unrepresentable("more cases for a full disk than drive letters")
+            stdout = f"{self.full_drive}:\\OUT"
         elif case.stdout_to is not None:
             raise Unrepresentable(f"standard output to {case.stdout_to!r}")
         if stdout != f"{self.io}.OUT":
@@ -193,9 +199,11 @@ class _Plan:
 
 def _dosbox_config(work, plans):
     mounts = [f"mount c {work}"]
-    if any(p.case.stdout_to == "full" and not p.problem for p in plans):
-        (work / "full.img").write_bytes(full_floppy_image())
-        mounts.append(f"imgmount d {work / 'full.img'} -t floppy")
+    for p in plans:
+        if p.full_drive and not p.problem:
+            image = work / f"full-{p.full_drive}.img"
+            image.write_bytes(full_floppy_image())
+            mounts.append(f"imgmount {p.full_drive} {image} -t floppy")
     return "\n".join([
         "[sdl]", "output=surface", "usescancodes=false",
         "[dosbox]", "memsize=16",
@@ -228,7 +236,9 @@ def run_cases(cases, workdir: Path, program):
     shutil.copyfile(program, workdir / "ZOLB.COM")
     shutil.copyfile(runner, workdir / "RUNNER.COM")
     (workdir / "IO").mkdir()
-    plans = [_Plan(i, case, workdir) for i, case in enumerate(cases)]
+    drives = iter("DEFGHIJKLMNOPQRSTUVWXY")
+    plans = [_Plan(i, case, workdir, next(drives, None) if case.stdout_to == "full" else None)
+             for i, case in enumerate(cases)]
     batch = [b"@ECHO OFF"] + [p.batch_line() for p in plans if not p.problem]
     (workdir / "CASES.BAT").write_bytes(b"\r\n".join(batch) + b"\r\n")
     config = workdir / "dosbox.conf"
