@@ -7,7 +7,8 @@ ZOLB_DOS_RUNNER) runs each case from one batch file: it puts handles 0, 1
 and 2 on files, which COMMAND.COM cannot do for standard error, and passes
 the command tail exactly as given. Output to a full disk goes to a drive of
 its own (D:, E:, ...): a floppy image with one free cluster of 512 bytes, so
-a case for it writes more than that.
+a case for it writes more than that. Output to "nul" goes to DOS's NUL
+device.
 
 A case may carry `command_line`, the raw command tail (its `args` then say
 what the start-up must make of it), and `via_shell`, to be run by COMMAND.COM
@@ -143,6 +144,8 @@ class _Plan:
             if self.full_drive is None:
                 raise Unrepresentable("more cases for a full disk than drive letters")
             stdout = f"{self.full_drive}:\\OUT"
+        elif case.stdout_to == "nul":
+            stdout = "NUL"
         elif case.stdout_to is not None:
             raise Unrepresentable(f"standard output to {case.stdout_to!r}")
         if stdout != f"{self.io}.OUT":

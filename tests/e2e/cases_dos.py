@@ -145,6 +145,13 @@ CASES += [Case(name, ["a", "b"], stdin=b"abc" * 400, stdin_from=stdin_from, stdo
      {"nls/zolb.de": GERMAN}, b"ZOLB: Lesefehler\n"),
 ]]
 
+# A device takes each write at once (no buffer); what the NUL device is given
+# is gone, but no write fails.
+CASES += [
+    Case("handles: output to the NUL device", ["a", "b"], stdin=b"abc\n" * 5000, stdout_to="nul",
+         systems=DOS_ONLY),
+]
+
 # The heap is what the 64 KiB segment leaves. '0.0:loaded' shows that the
 # catalog was read; the texts after the point where memory ran out are not.
 FLOOD = b"".join(b"9.%d:%s\n" % (n, b"t" * 40) for n in range(2000))
