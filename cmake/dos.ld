@@ -1,12 +1,13 @@
 /* A DOS .COM program: one 64 KiB segment (CS = DS = ES = SS) whose first
  * 256 bytes are the PSP, so the image starts at 100h with the start-up code.
  * The file holds code, read-only data and data; the BSS follows them in
- * memory and is zeroed by the start-up (DOS does not).
+ * memory and is zeroed by the start-up (DOS does not). The link makes an ELF
+ * file (the linker collects no garbage sections in a binary output), which
+ * objcopy -O binary turns into the .COM.
  *
  * A program that needs its stack inside its image (the DOSBox runner, which
  * shrinks its memory before EXEC) links with --defsym=dos_stack_size=N and
  * gets N bytes after the BSS, up to dos_stack_top. */
-OUTPUT_FORMAT("binary")
 ENTRY(_start)
 
 SECTIONS
