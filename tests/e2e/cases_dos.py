@@ -80,6 +80,7 @@ CASES += [LineCase(name, args, command_line=line, stdin=stdin, stdout=stdout) fo
     ("split: a quoted argument keeps its first blank", '" x" y', [" x", "y"], b"a b", b"ayb"),
     ("split: a quote ends the argument in progress", 'a"b"', ["a", "b"], b"aa", b"bb"),
     ("split: a quote opens an argument after a word", 'a"b c"', ["a", "b c"], b"abc", b"bbc"),
+    ("split: a closing quote ends the argument", '"a b"c', ["a b", "c"], b"abc", b"cbc"),
     ("split: an empty pair of quotes gives no argument", '"" a "" b ""', ["a", "b"], b"ab", b"bb"),
     ("split: an empty pair within a word", 'a""b', ["a", "b"], b"ab", b"bb"),
     ("split: a backslash before a quote is a quote", '\\" x', ['"', "x"], b'say "hi"', b"say xhix"),
