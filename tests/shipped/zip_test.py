@@ -3,7 +3,8 @@
 it holds the program, README.TXT, LICENSE.TXT and the catalogs exactly as
 tools/dos-catalogs writes them; its texts have CR LF line ends; README.TXT
 names a LANG for every catalog that the DOS search takes to it; and, given
-Wine, the packaged zolb.exe shows each language from the packaged catalogs."""
+Wine or DOSBox, the packaged program shows each language from the packaged
+catalogs."""
 import argparse
 import os
 import re
@@ -66,6 +67,33 @@ def check_under_wine(wine, unpacked, program, languages, source, version):
     return len(languages)
 
 
+def check_under_dosbox(runner, unpacked, languages, source, version):
+    """Each language in one DOSBox start, through the e2e table's DOS backend:
+    the packaged ZOLB.COM with the packaged catalogs as its NLSPATH."""
+    sys.path.insert(0, str(source / "tests" / "e2e"))
+    from backend_dos import run_cases  # noqa: E402
+    from case import Case  # noqa: E402
+    files = {f"NLS/{p.relative_to(unpacked / 'NLS')}": p.read_bytes()
+             for p in (unpacked / "NLS").rglob("*") if p.is_file()}
+    cases = []
+    for lang, catalog, code_page in languages:
+        screen = usage_screen(catalog_texts(source / "nls" / f"zolb.{catalog}"), version)
+        cases.append(Case(f"LANG={lang}", [], files=files, status=1,
+                          env={"LANG": lang, "NLSPATH": "{root}\\NLS"},
+                          text_stderr=screen.encode(f"cp{code_page}")))
+    os.environ["ZOLB_DOS_RUNNER"] = str(Path(runner).resolve())
+    work = Path(tempfile.mkdtemp(prefix="zolb-zip-dosbox-"))
+    try:
+        results = run_cases(cases, work, unpacked / "ZOLB.COM")
+    finally:
+        shutil.rmtree(work)
+    for case, result in zip(cases, results):
+        if result.stderr != case.text_stderr or result.status != 1:
+            fault(f"in DOSBox, {case.name} shows {result.stderr!r} (status {result.status}), "
+                  f"not {case.text_stderr!r}")
+    return len(cases)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -74,6 +102,7 @@ def main():
     parser.add_argument("--system", required=True, choices=["dos", "win32"])
     parser.add_argument("--version", required=True)
     parser.add_argument("--wine", help="run the packaged zolb.exe with this Wine")
+    parser.add_argument("--dos-runner", help="run the packaged ZOLB.COM in DOSBox with this RUNNER.COM")
     args = parser.parse_args()
     source = Path(args.source).resolve()
     program = "ZOLB.COM" if args.system == "dos" else "zolb.exe"
@@ -133,8 +162,11 @@ def main():
         ran = 0
         if args.wine and args.system == "win32":
             ran = check_under_wine(args.wine, work / "unpacked", program, languages, source, args.version)
+        if args.dos_runner and args.system == "dos":
+            ran = check_under_dosbox(args.dos_runner, work / "unpacked", languages, source, args.version)
+        where = "under Wine" if args.system == "win32" else "in DOSBox"
         print(f"{package.name}: {len(names)} files, {len(languages)} languages in README.TXT, "
-              f"{ran} run under Wine, {len(FAULTS)} faults")
+              f"{ran} run {where}, {len(FAULTS)} faults")
     finally:
         shutil.rmtree(work)
     return 1 if FAULTS else 0
