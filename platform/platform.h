@@ -54,10 +54,10 @@ void platform_stderr_write(const char *bytes, size_t size);
 uint8_t *platform_copy_block(size_t *capacity);
 
 /* The copy loop's kernel: replaces every byte of `bytes` equal to `match` by
- * `replacement`, in place. It lives behind the seam so that a platform whose
- * loader can choose among builds of one function may use the widest vector
- * unit of the processor it runs on; any other platform takes the portable
- * loop of platform/shared/translate_block.cpp. */
+ * `replacement`, in place. It lives behind the seam so that a platform may
+ * carry builds of it for wider vector units and use the widest that the
+ * processor it runs on has; a platform that builds one version of each
+ * function takes the portable loop of platform/shared/translate_block.cpp. */
 void platform_translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement);
 
 /* Catalog files. */
