@@ -11,6 +11,7 @@
  * back what decoding the data gives. */
 #include "dos_text.h"
 #include "fuzz_support.h"
+#include "test_platform.h"
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,7 @@ std::string encoded_by_calls(const std::string &data, size_t room)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    test_platform_reset(); /* nothing carries over from the input before */
     if (size < 1)
         return 0;
     const std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);

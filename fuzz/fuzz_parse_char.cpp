@@ -7,8 +7,8 @@
  * bits, wherever atol cannot overflow, and wraps beyond. */
 #include "filter/parse_char.h"
 #include "fuzz_support.h"
+#include "test_platform.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +83,7 @@ int16_t parsed(const std::string &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    test_platform_reset(); /* nothing carries over from the input before */
     std::string text(reinterpret_cast<const char *>(data), size);
     text = text.substr(0, text.find('\0'));
     int16_t value = parsed(text);

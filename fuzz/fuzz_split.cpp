@@ -10,6 +10,7 @@
  * unchanged. */
 #include "cmdline.h"
 #include "fuzz_support.h"
+#include "test_platform.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -93,6 +94,7 @@ std::string quoted(const args &arguments)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    test_platform_reset(); /* nothing carries over from the input before */
     const std::string line(reinterpret_cast<const char *>(data), size);
     size_t count = split(line, 0).count;
     split_result all = split(line, count);

@@ -6,6 +6,7 @@
  * table gives, with hexadecimal groups read by the C library's strtol. */
 #include "catalog/catalog.h"
 #include "fuzz_support.h"
+#include "test_platform.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -100,6 +101,7 @@ std::string decoded(const std::string &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    test_platform_reset(); /* nothing carries over from the input before */
     std::string text(reinterpret_cast<const char *>(data), size);
     text = text.substr(0, text.find('\0'));
     char *block = static_cast<char *>(std::malloc(text.size() + 1));
