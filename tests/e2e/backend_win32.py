@@ -1,0 +1,169 @@
+"""Runs cases against zolb.exe under Wine, all in one Wine start.
+
+Each case is started by the raw command-line runner (zolb_run_raw.exe, built
+beside zolb.exe, or ZOLB_WIN32_RUNNER) through CreateProcess with a command
+line made here: Wine would quote the arguments by its own rules, and zolb.exe
+splits its command line itself. The line is argument 0 (the program's path in
+quotes, or the case's `program_text`), then the command tail: the case's
+`command_line` as written when it has one, after a blank (its `args` then say
+what the start-up must make of it), else the arguments quoted so that the
+start-up splits them back. Standard input, output and error are files; the environment
+holds PATH and the case's variables only. A case with `via_shell` is run by
+cmd.exe from a batch file, with cmd.exe's own '<' and '>'.
+
+Wine's drive Z: is the Unix root, so the case directory /tmp/.../c3 is
+Z:\\tmp\\...\\c3 to the program. The prefix is $WINEPREFIX when set (the CI
+stage makes a temporary one); otherwise a temporary prefix is made in the
+work directory and its wineserver stopped at the end.
+"""
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+from case import Result
+
+WINE = os.environ.get("ZOLB_WINE", "/usr/lib/wine/wine64")
+TIMEOUT = 600
+WINDOWS_PATH = "C:\\windows\\system32;C:\\windows"
+CMD = "C:\\windows\\system32\\cmd.exe"
+
+
+def windows_path(path) -> str:
+    """The name Wine's drive Z: gives a Unix path."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+class Unrepresentable(Exception):
+    """No command line gives these arguments."""
+
+
+def _quote(arg, last):
+    """One argument as the start-up splits it back: a double quote as \\",
+    an argument with blanks or tabs in one quoted run."""
+    if not arg:
+        raise Unrepresentable("an empty argument (an empty pair of quotes gives none)")
+    if "\0" in arg:
+        raise Unrepresentable("a NUL in an argument")
+    body = arg.replace('"', '\\"')
+    if " " not in arg and "\t" not in arg:
+        return body
+    if body.endswith("\\"):
+        if not last:
+            raise Unrepresentable("a quoted argument that ends in a backslash")
+        return '"' + body  # the quote stays open to the end of the line
+    return '"' + body + '"'
+
+
+def command_tail(args) -> str:
+    """The command tail that the start-up splits into `args`."""
+    return "".join(" " + _quote(a, i == len(args) - 1) for i, a in enumerate(args))
+
+
+def command_line(case, program_win, fill) -> str:
+    """Argument 0, then the tail, with "{root}" filled in by `fill`. A case's
+    own argument 0 (`program_text`) is followed by its `command_line` as it
+    stands; the program's path, quoted, by a blank and the `command_line`, as
+    DOS puts a command tail after the program's name."""
+    program_text = getattr(case, "program_text", None)
+    raw_tail = getattr(case, "command_line", None)
+    tail = fill(raw_tail) if raw_tail is not None else None
+    if program_text is not None:
+        return fill(program_text) + (tail if tail is not None
+                                     else command_tail([fill(a) for a in case.args]))
+    if tail is not None:
+        return f'"{program_win}" {tail}'
+    return f'"{program_win}"' + command_tail([fill(a) for a in case.args])
+
+
+def _hex(text) -> str:
+    data = text if isinstance(text, bytes) else os.fsencode(text)
+    return data.hex()
+
+
+def _wine_env(workdir: Path):
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    own_prefix = "WINEPREFIX" not in env
+    if own_prefix:
+        env["WINEPREFIX"] = str(workdir / "wineprefix")
+        # The first start makes the prefix and talks about it: do it apart.
+        subprocess.run([WINE, "wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=False)
+    return env, own_prefix
+
+
+def run_cases(cases, workdir: Path, program):
+    runner = Path(os.environ.get("ZOLB_WIN32_RUNNER", Path(program).with_name("zolb_run_raw.exe")))
+    program_win = windows_path(program)
+    manifest = []
+    roots = []
+    problems = {}
+    for i, case in enumerate(cases):
+        if case.stdin_from is not None or case.stdout_to is not None:
+            raise ValueError(f"{case.name}: stdin_from and stdout_to are POSIX only")
+        root = workdir / f"c{i}"
+        root.mkdir(parents=True)
+        roots.append(root)
+        for d in case.dirs:
+            (root / d).mkdir(parents=True, exist_ok=True)
+        for rel, data in case.files.items():
+            path = root / rel
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+        (root / ".stdin").write_bytes(case.stdin)
+        root_win = windows_path(root)
+        fill = lambda text: text.replace("{root}", root_win)
+        try:
+            line = command_line(case, program_win, fill)
+        except Unrepresentable as e:
+            problems[i] = f"backend: {e}".encode()
+            continue
+        started, stdout = program_win, root_win + "\\.stdout"
+        if getattr(case, "via_shell", False):
+            # cmd.exe runs a batch file that starts the program with its own
+            # '<' and '>'; the status is the ERRORLEVEL the program leaves.
+            if any(c in line for c in "<>|&^%"):
+                problems[i] = b"backend: a command line that cmd.exe would take for its own"
+                continue
+            (root / ".run.bat").write_bytes(os.fsencode(
+                f'@{line} <"{root_win}\\.stdin" >"{stdout}"\r\n@exit %ERRORLEVEL%\r\n'))
+            started, line = CMD, f'cmd /c "{root_win}\\.run.bat"'
+            stdout = root_win + "\\.shell-stdout"
+        entries = [("program", started),
+                   ("line", line),
+                   ("dir", root_win),
+                   ("stdin", root_win + "\\.stdin"),
+                   ("stdout", stdout),
+                   ("stderr", root_win + "\\.stderr"),
+                   ("env", "PATH=" + WINDOWS_PATH)]
+        entries += [("env", f"{k}={fill(v)}") for k, v in case.env.items()]
+        manifest.append("case")
+        manifest += [f"{key} {_hex(value)}" for key, value in entries]
+        manifest.append("run")
+    (workdir / "manifest").write_text("\n".join(manifest) + "\n")
+
+    env, own_prefix = _wine_env(workdir)
+    try:
+        proc = subprocess.run([WINE, str(runner), windows_path(workdir / "manifest"),
+                               windows_path(workdir / "results")],
+                              env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TIMEOUT, check=False)
+    finally:
+        if own_prefix:
+            subprocess.run([str(Path(WINE).with_name("wineserver")), "-k"], env=env, check=False)
+    sys.stderr.write(proc.stderr.decode(errors="replace"))
+    if proc.returncode != 0:
+        raise RuntimeError(f"the runner failed with status {proc.returncode}")
+    statuses = iter(int(line.split()[1])
+                    for line in (workdir / "results").read_text().splitlines())
+    results = []
+    for i, root in enumerate(roots):
+        if i in problems:
+            results.append(Result(b"", problems[i], -1))
+        else:
+            results.append(Result((root / ".stdout").read_bytes(), (root / ".stderr").read_bytes(),
+                                  next(statuses)))
+    if next(statuses, None) is not None:
+        raise RuntimeError("the runner ran more cases than it was given")
+    return results

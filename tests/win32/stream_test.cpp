@@ -1,0 +1,131 @@
+/* zolb.exe on pipes and on handles it cannot use: the reader of its output
+ * going away, output that must not wait for the end of the input, a Ctrl-Z
+ * that ends a pipe still open, and the read and write errors with the system's
+ * reason. */
+#include "spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+/* zolb.exe's standard error, in a file: read once the process has ended. */
+struct error_file {
+    std::string path;
+    HANDLE handle = temp_file("", GENERIC_WRITE, &path);
+    std::string take()
+    {
+        CloseHandle(handle);
+        return take_file_bytes(path);
+    }
+};
+
+TEST(win32_streams, a_reader_that_goes_away_ends_the_copy_quietly)
+{
+    std::string input_path;
+    HANDLE input = temp_file(std::string(8 << 20, 'a'), GENERIC_READ, &input_path);
+    pipe_ends output = make_pipe(false);
+    error_file errors;
+    HANDLE zolb = spawn_zolb("a b", input, output.write, errors.handle);
+    ASSERT_NE(zolb, nullptr);
+    CloseHandle(input);
+    CloseHandle(output.write);
+    EXPECT_EQ(read_pipe(output.read, 10), std::string(10, 'b'));
+    CloseHandle(output.read);
+    EXPECT_EQ(wait_status(zolb), 1);
+    EXPECT_EQ(errors.take(), "");
+    take_file_bytes(input_path);
+}
+
+TEST(win32_streams, output_does_not_wait_for_the_end_of_the_input)
+{
+    pipe_ends input = make_pipe(true);
+    pipe_ends output = make_pipe(false);
+    error_file errors;
+    HANDLE zolb = spawn_zolb("a b", input.read, output.write, errors.handle);
+    ASSERT_NE(zolb, nullptr);
+    CloseHandle(input.read);
+    CloseHandle(output.write);
+
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(input.write, "xa\n", 3, &written, nullptr));
+    EXPECT_EQ(read_pipe(output.read, 4), "xb\r\n");
+    ASSERT_TRUE(WriteFile(input.write, "a\r\n", 3, &written, nullptr));
+    EXPECT_EQ(read_pipe(output.read, 3), "b\r\n");
+    CloseHandle(input.write); /* the end of the data */
+    EXPECT_EQ(wait_status(zolb), 0);
+    EXPECT_EQ(read_pipe(output.read, 1), "");
+    CloseHandle(output.read);
+    EXPECT_EQ(errors.take(), "");
+}
+
+TEST(win32_streams, a_ctrl_z_ends_the_input_while_the_pipe_stays_open)
+{
+    pipe_ends input = make_pipe(true);
+    pipe_ends output = make_pipe(false);
+    error_file errors;
+    HANDLE zolb = spawn_zolb("a b", input.read, output.write, errors.handle);
+    ASSERT_NE(zolb, nullptr);
+    CloseHandle(input.read);
+    CloseHandle(output.write);
+
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(input.write, "aa\x1a" "aa", 5, &written, nullptr));
+    EXPECT_EQ(wait_status(zolb), 0);
+    EXPECT_EQ(read_pipe(output.read, 3), "bb");
+    CloseHandle(input.write);
+    CloseHandle(output.read);
+    EXPECT_EQ(errors.take(), "");
+}
+
+TEST(win32_streams, a_closed_input_is_a_read_error_with_the_system_reason)
+{
+    pipe_ends output = make_pipe(false);
+    error_file errors;
+    HANDLE zolb = spawn_zolb("a b", nullptr, output.write, errors.handle);
+    ASSERT_NE(zolb, nullptr);
+    CloseHandle(output.write);
+    EXPECT_EQ(wait_status(zolb), 1);
+    EXPECT_EQ(errors.take(), "ZOLB: Read error: " + system_reason(ERROR_INVALID_HANDLE) + "\r\n");
+    CloseHandle(output.read);
+}
+
+TEST(win32_streams, output_that_cannot_be_written_is_a_write_error_with_the_system_reason)
+{
+    const struct {
+        const char *name;
+        bool closed; /* else a file opened for reading only */
+        DWORD error;
+    } cases[] = {
+        {"closed", true, ERROR_INVALID_HANDLE},
+        {"read-only", false, ERROR_ACCESS_DENIED},
+    };
+    for (const auto &c : cases) {
+        std::string input_path, output_path;
+        HANDLE input = temp_file("abc", GENERIC_READ, &input_path);
+        HANDLE output = c.closed ? nullptr : temp_file("", GENERIC_READ, &output_path);
+        error_file errors;
+        HANDLE zolb = spawn_zolb("a b", input, output, errors.handle);
+        ASSERT_NE(zolb, nullptr) << c.name;
+        EXPECT_EQ(wait_status(zolb), 1) << c.name;
+        EXPECT_EQ(errors.take(), "ZOLB: Write error: " + system_reason(c.error) + "\r\n") << c.name;
+        CloseHandle(input);
+        take_file_bytes(input_path);
+        if (output != nullptr) {
+            CloseHandle(output);
+            EXPECT_EQ(take_file_bytes(output_path), "") << c.name;
+        }
+    }
+}
+
+} // namespace
+
+/* The path of zolb.exe comes after GoogleTest's own options. */
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (argc >= 2)
+        set_zolb_path(argv[1]);
+    return RUN_ALL_TESTS();
+}

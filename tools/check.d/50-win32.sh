@@ -1,0 +1,27 @@
+# The Windows console build (MinGW-w64, warnings as errors): every unit test,
+# the Windows stream tests and the e2e table, all under Wine.
+set -euo pipefail
+source tools/lib.sh
+need_packages cmake ninja-build python3 googletest g++-mingw-w64-x86-64 wine64
+
+dir=build/check-win32
+cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZOLB_WERROR=ON >/dev/null
+cmake --build "$dir" -j "$ZOLB_JOBS"
+
+# A prefix of our own, thrown away afterwards; Wine's chatter off.
+export WINEDEBUG=-all
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zolb-wine.XXXXXX")
+export WINEPREFIX
+wineserver=/usr/lib/wine/wineserver
+finish() {
+  timeout 30 "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap finish EXIT
+
+# One wineserver for the whole stage, and the prefix made once, quietly: the
+# first start in a new prefix is the slow one, and it talks while it works.
+"$wineserver" -p
+timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+
+timeout 600 ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$ZOLB_JOBS"
