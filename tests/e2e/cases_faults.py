@@ -51,6 +51,11 @@ CASES = [
          env={"LANG": "de", "NLSPATH": "{root}\\a;{root}\\b"},
          stderr=GERMAN_NOT_ENOUGH, status=1),
 
+    # A named pipe as a candidate would wait for a writer forever: it is no
+    # file, and the search goes on.
+    Case("a named pipe candidate is skipped", ["x"], files={"nls/zolb.de": GERMAN},
+         env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1, systems=POSIX_ONLY),
+
     # LANG and NLSPATH of 64 KiB: the search runs through every entry, and the
     # third candidate (LANG's first two characters) of the last one loads.
     Case("LANG and NLSPATH of 64 KiB", ["x"], files={"nls/zolb.de": GERMAN},
@@ -69,3 +74,6 @@ CASES = [
          env=GERMAN_ENV, status=1, systems=POSIX_ONLY,
          stderr=b"ZOLB: text 50100\n" + usage(b"text 50000", b"text 50001", b"text 50200")),
 ]
+
+_named = {c.name: c for c in CASES}
+_named["a named pipe candidate is skipped"].fifos = ["nls/de/zolb"]
