@@ -1,0 +1,204 @@
+# Installation and packages. POSIX: the program, its man page, the shipped
+# catalogs with their territory links, the documents; CPack makes a .deb and a
+# .tar.gz of them. DOS and Windows: the program, the catalogs converted to the
+# consoles' code pages, README.TXT and LICENSE.TXT; CPack makes a .zip.
+include(GNUInstallDirs)
+
+# The catalog directory the POSIX program reads when NLSPATH is unset. Empty
+# means <datadir>/zolb/nls of the install prefix, worked out anew at every
+# configure, so a changed CMAKE_INSTALL_PREFIX is followed.
+set(ZOLB_NLS_DIR "" CACHE STRING
+    "Catalog directory used when NLSPATH is unset (empty: <datadir>/zolb/nls)")
+if(ZOLB_NLS_DIR)
+  set(zolb_nls_dir "${ZOLB_NLS_DIR}")
+else()
+  set(zolb_nls_dir "${CMAKE_INSTALL_FULL_DATADIR}/zolb/nls")
+endif()
+
+# Inside the prefix the catalogs are installed relative to it, so that CPack's
+# staging and `cmake --install --prefix` move them along; elsewhere, as given.
+file(RELATIVE_PATH zolb_nls_destination "${CMAKE_INSTALL_PREFIX}" "${zolb_nls_dir}")
+if(zolb_nls_destination MATCHES "^\\.\\./" OR zolb_nls_destination STREQUAL "..")
+  set(zolb_nls_destination "${zolb_nls_dir}")
+endif()
+
+# The shipped catalogs, and the table of their code pages and territories.
+file(GLOB zolb_catalogs LIST_DIRECTORIES false CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/nls/zolb.*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/nls/catalogs")
+
+# Works out the links of nls/catalogs (its header says which): sets
+# `zolb_links` to a list of NAME=CATALOG pairs, zolb.NAME pointing to
+# zolb.CATALOG.
+function(zolb_territory_links)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/nls/catalogs" rows REGEX "^[^#]")
+  set(links)
+  set(made)
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(LENGTH fields count)
+    if(count LESS 3)
+      message(FATAL_ERROR "nls/catalogs: '${row}' needs a catalog, a code page and territories")
+    endif()
+    list(GET fields 0 catalog)
+    list(SUBLIST fields 2 -1 territories)
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${catalog}")
+      message(FATAL_ERROR "nls/catalogs names zolb.${catalog}, which nls/ does not hold")
+    endif()
+    string(SUBSTRING "${catalog}" 0 2 language)
+    set(names)
+    foreach(territory IN LISTS territories)
+      string(SUBSTRING "${territory}" 0 1 initial)
+      list(APPEND names "${language}_${initial}")
+    endforeach()
+    if(catalog MATCHES "^.._(.)$")
+      list(APPEND names "${language}-${CMAKE_MATCH_1}")
+    endif()
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${language}")
+      list(APPEND names "${language}")
+    endif()
+    list(REMOVE_DUPLICATES names)
+    foreach(name IN LISTS names)
+      if(name STREQUAL catalog)
+        continue()
+      endif()
+      if(DEFINED made_${name})
+        if(made_${name} STREQUAL catalog)
+          continue()
+        endif()
+        # The first catalog listed for a language keeps the names it made.
+        if(name STREQUAL language)
+          continue()
+        endif()
+        message(FATAL_ERROR "nls/catalogs: zolb.${name} would serve both zolb.${made_${name}} and zolb.${catalog}")
+      endif()
+      if(EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${name}")
+        message(FATAL_ERROR "nls/catalogs: the link zolb.${name} would hide the catalog of that name")
+      endif()
+      set(made_${name} "${catalog}")
+      list(APPEND links "${name}=${catalog}")
+    endforeach()
+  endforeach()
+  set(zolb_links "${links}" PARENT_SCOPE)
+endfunction()
+
+if(ZOLB_PLATFORM STREQUAL "posix")
+  target_compile_definitions(zolb_platform_posix PRIVATE "ZOLB_NLS_DIR=\"${zolb_nls_dir}\"")
+
+  install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(FILES man/zolb.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
+  install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+  zolb_territory_links()
+  if(IS_ABSOLUTE "${zolb_nls_destination}")
+    set(zolb_nls_at_install "\$ENV{DESTDIR}${zolb_nls_destination}")
+  else()
+    set(zolb_nls_at_install "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${zolb_nls_destination}")
+  endif()
+  foreach(link IN LISTS zolb_links)
+    string(REPLACE "=" ";" link "${link}")
+    list(GET link 0 name)
+    list(GET link 1 catalog)
+    install(CODE "
+      message(STATUS \"Linking: ${zolb_nls_at_install}/zolb.${name} -> zolb.${catalog}\")
+      file(CREATE_LINK \"zolb.${catalog}\" \"${zolb_nls_at_install}/zolb.${name}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${zolb_nls_at_install}/zolb.${name}\")")
+  endforeach()
+
+  # Packages. Both hold the tree as installed under the prefix the program was
+  # built for, since that is where it looks for its catalogs: the .deb is meant
+  # for a build configured with CMAKE_INSTALL_PREFIX=/usr, and the .tar.gz is
+  # unpacked at / (`tar -xzf zolb-VERSION-Linux.tar.gz -C /`).
+  set(ZOLB_PACKAGE_MAINTAINER "The ZOLB developers <zolb@example.org>" CACHE STRING
+      "Maintainer named in the .deb")
+  set(CPACK_PACKAGE_NAME zolb)
+  set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
+  set(CPACK_PACKAGE_CONTACT "${ZOLB_PACKAGE_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter that translates one character into another")
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+      "ZOLB copies standard input to standard output and writes one given byte in\n"
+      "place of another: NUL-separated lists to lines, old Mac line ends to\n"
+      "newlines, tabs made visible. The bytes are named on the command line in a\n"
+      "short notation that also covers control characters and numeric codes.\n"
+      "Its messages come in the user's language from plain-text catalogs;\n"
+      "catalogs for several languages are included.")
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+  set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
+  # The catalogs as the consoles show them, made by tools/dos-catalogs at
+  # build time; the program looks for them through NLSPATH only.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(zolb_dos_nls "${PROJECT_BINARY_DIR}/dos-nls")
+  add_custom_command(OUTPUT "${zolb_dos_nls}.stamp"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zolb_dos_nls}"
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/dos-catalogs"
+            "${PROJECT_SOURCE_DIR}/nls" "${zolb_dos_nls}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${zolb_dos_nls}.stamp"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tools/dos-catalogs" "${PROJECT_SOURCE_DIR}/nls/catalogs"
+            ${zolb_catalogs}
+    COMMENT "Converting the catalogs for the DOS and Windows consoles"
+    VERBATIM)
+  add_custom_target(zolb_dos_catalogs ALL DEPENDS "${zolb_dos_nls}.stamp")
+
+  # README.TXT's list of languages: the LANG value that reaches each catalog
+  # on these systems (tools/dos-catalogs names the files to match).
+  file(STRINGS "${PROJECT_SOURCE_DIR}/nls/catalogs" rows REGEX "^[^#]")
+  set(ZOLB_ZIP_LANGUAGES "")
+  set(languages_seen)
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(GET fields 0 catalog)
+    list(GET fields 1 code_page)
+    list(GET fields 2 territory)
+    string(SUBSTRING "${catalog}" 0 2 language)
+    set(lang "${language}")
+    if(catalog MATCHES "_" AND (language IN_LIST languages_seen OR EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${language}"))
+      set(lang "${language}-${territory}")
+    endif()
+    list(APPEND languages_seen "${language}")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/nls/zolb.${catalog}" comment LIMIT_COUNT 1)
+    string(REGEX REPLACE "^# (.*), UTF-8$" "\\1" name "${comment}")
+    string(LENGTH "${lang}" width)
+    math(EXPR pad "8 - ${width}")
+    string(REPEAT " " ${pad} gap)
+    # configure_file turns the template's own line ends into CR LF, not those
+    # of a value it puts in.
+    string(APPEND ZOLB_ZIP_LANGUAGES "    LANG=${lang}${gap}${name}, code page ${code_page}\r\n")
+  endforeach()
+  if(ZOLB_PLATFORM STREQUAL "dos")
+    set(ZOLB_ZIP_SYSTEM "DOS")
+    set(ZOLB_ZIP_COMMAND "ZOLB")
+  else()
+    set(ZOLB_ZIP_SYSTEM "the Windows console")
+    set(ZOLB_ZIP_COMMAND "zolb")
+  endif()
+  configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
+  configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
+
+  install(PROGRAMS "$<TARGET_FILE:zolb>" DESTINATION .)
+  install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
+  install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
+
+  # The .zip unpacks into the folder the user chooses, as C:\ZOLB.
+  set(CPACK_PACKAGE_NAME zolb)
+  set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
+  set(CPACK_PACKAGE_FILE_NAME "zolb-${PROJECT_VERSION}-${ZOLB_PLATFORM}")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  if(ZOLB_PLATFORM STREQUAL "win32")
+    set(CPACK_STRIP_FILES ON) # the .COM file is raw bytes, nothing to strip
+  endif()
+  set(CPACK_SOURCE_GENERATOR "")
+  include(CPack)
+endif()

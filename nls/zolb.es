@@ -1,0 +1,8 @@
+# Spanish, UTF-8
+0.0:Sustituye caracteres
+0.1:Uso:
+1.0:Faltan argumentos
+1.1:Demasiados argumentos
+1.2:Error de lectura
+1.3:Error de escritura
+2.0:archivo

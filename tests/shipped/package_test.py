@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Makes the .deb and the .tar.gz with CPack from a configured build and checks
+them: each holds exactly the tree `cmake --install` makes under the build's
+prefix (links and all), the .deb's control fields are filled in and its
+dependencies worked out, and the packaged program speaks German from the
+packaged catalogs."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+from pathlib import Path
+
+FAULTS = []
+
+
+def fault(text):
+    FAULTS.append(text)
+    print("FAIL:", text)
+
+
+def run(*command, **kw):
+    proc = subprocess.run(command, capture_output=True, text=True, **kw)
+    if proc.returncode != 0:
+        raise SystemExit(f"failed: {' '.join(map(str, command))}\n{proc.stdout}{proc.stderr}")
+    return proc.stdout
+
+
+def tree(root):
+    """Relative path -> ('link', target) | ('file', bytes or None for programs)."""
+    entries = {}
+    for path in sorted(Path(root).rglob("*")):
+        rel = str(path.relative_to(root))
+        if path.is_symlink():
+            entries[rel] = ("link", os.readlink(path))
+        elif path.is_file():
+            # Packages hold the program stripped; it is run, not compared.
+            entries[rel] = ("file", None if os.access(path, os.X_OK) else path.read_bytes())
+    return entries
+
+
+def compare(name, got, want):
+    for rel in sorted(set(got) | set(want)):
+        if rel not in got:
+            fault(f"{name} lacks {rel}")
+        elif rel not in want:
+            fault(f"{name} holds {rel}, which the installation does not")
+        elif got[rel] != want[rel]:
+            fault(f"{name}: {rel} is {got[rel][0]} {got[rel][1] if got[rel][0] == 'link' else ''}"
+                  f"not as installed")
+
+
+def check_program(name, root, prefix):
+    program = root / prefix.lstrip("/") / "bin" / "zolb"
+    nls = root / prefix.lstrip("/") / "share" / "zolb" / "nls"
+    if not program.is_file():
+        fault(f"{name} has no {prefix}/bin/zolb")
+        return
+    proc = subprocess.run([str(program)], env={"LANG": "de_AT.UTF-8", "NLSPATH": str(nls)},
+                          capture_output=True, stdin=subprocess.DEVNULL)
+    if proc.returncode != 1 or not proc.stderr.decode().startswith("ZOLB: Zu wenige Argumente\n"):
+        fault(f"{name}: the packaged program with the packaged catalogs shows {proc.stderr!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--keep", default=os.environ.get("ZOLB_KEEP_PACKAGES"),
+                        help="a directory to leave the packages in (or ZOLB_KEEP_PACKAGES)")
+    args = parser.parse_args()
+    build = Path(args.build).resolve()
+    prefix = next(line.split("=", 1)[1] for line in (build / "CMakeCache.txt").read_text().splitlines()
+                  if line.startswith("CMAKE_INSTALL_PREFIX:"))
+
+    work = Path(tempfile.mkdtemp(prefix="zolb-packages-"))
+    try:
+        run(args.cmake, "--install", str(build), env=dict(os.environ, DESTDIR=str(work / "installed")))
+        installed = tree(work / "installed")
+        run(args.cpack, "--config", str(build / "CPackConfig.cmake"), "-G", "DEB;TGZ",
+            "-B", str(work / "out"))
+        debs = list((work / "out").glob("zolb_*.deb"))
+        tgzs = list((work / "out").glob("zolb-*.tar.gz"))
+        if len(debs) != 1 or len(tgzs) != 1:
+            raise SystemExit(f"cpack made {os.listdir(work / 'out')}")
+        deb, tgz = debs[0], tgzs[0]
+
+        fields = {}
+        for line in run("dpkg-deb", "-f", str(deb)).splitlines():
+            if not line.startswith(" ") and ":" in line:
+                key, value = line.split(":", 1)
+                fields[key] = value.strip()
+        want = {"Package": "zolb", "Version": args.version, "Section": "utils"}
+        for key, value in want.items():
+            if fields.get(key) != value:
+                fault(f".deb {key}: {fields.get(key)!r}, expected {value!r}")
+        for key in ("Maintainer", "Description", "Architecture"):
+            if not fields.get(key):
+                fault(f".deb has no {key}")
+        if "libc6" not in fields.get("Depends", ""):
+            fault(f".deb Depends {fields.get('Depends')!r}: the C library the program links is missing")
+        if "<" not in fields.get("Maintainer", "") or "@" not in fields.get("Maintainer", ""):
+            fault(f".deb Maintainer {fields.get('Maintainer')!r} has no address")
+
+        run("dpkg-deb", "-x", str(deb), str(work / "deb"))
+        compare(deb.name, tree(work / "deb"), installed)
+        check_program(deb.name, work / "deb", prefix)
+
+        with tarfile.open(tgz) as archive:
+            archive.extractall(work / "tgz")
+        compare(tgz.name, tree(work / "tgz"), installed)
+        check_program(tgz.name, work / "tgz", prefix)
+
+        if args.keep:
+            Path(args.keep).mkdir(parents=True, exist_ok=True)
+            for package in (deb, tgz):
+                shutil.copy2(package, Path(args.keep) / package.name)
+        print(f"packages: {deb.name} ({fields.get('Depends')}), {tgz.name}; "
+              f"{len(installed)} installed files and links compared, {len(FAULTS)} faults")
+    finally:
+        shutil.rmtree(work)
+    return 1 if FAULTS else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
