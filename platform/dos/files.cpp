@@ -1,15 +1,12 @@
 /* Catalog files, opened by path with function 3Dh (which refuses a
  * directory) and read in DOS text mode through a small buffer. */
 #include "dos.h"
-#include "dos_text.h"
+#include "dos_text_file.h"
 #include "platform.h"
 
 struct platform_file {
     uint16_t handle;
-    uint16_t next;
-    uint16_t filled;
-    bool failed;
-    dos_text_reader text;
+    dos_text_file reading;
     uint8_t buffer[256];
 };
 
@@ -24,32 +21,17 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->handle = r.ax;
-    file->next = 0;
-    file->filled = 0;
-    file->failed = false;
-    file->text.ended = false;
+    dos_text_file_start(file->reading);
     return file;
 }
 
 int platform_file_getc(struct platform_file *file)
 {
-    while (file->next == file->filled) {
-        if (file->failed)
-            return PLATFORM_FILE_ERROR;
-        if (file->text.ended)
-            return PLATFORM_FILE_END;
-        int32_t got = dos_read(file->handle, file->buffer, sizeof file->buffer);
-        if (got < 0) {
-            file->failed = true;
-            return PLATFORM_FILE_ERROR;
-        }
-        if (got == 0)
-            return PLATFORM_FILE_END;
-        file->next = 0;
-        file->filled = static_cast<uint16_t>(dos_text_decode(&file->text, file->buffer,
-                                                             static_cast<size_t>(got)));
-    }
-    return file->buffer[file->next++];
+    return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
+                              [file](uint8_t *buffer, size_t capacity) -> long {
+                                  return dos_read(file->handle, buffer,
+                                                  static_cast<uint16_t>(capacity));
+                              });
 }
 
 void platform_file_close(struct platform_file *file)

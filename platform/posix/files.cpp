@@ -26,12 +26,16 @@ struct platform_file *platform_file_open(const char *path)
         if (*p == '\\')
             *p = '/';
     }
-    int fd = open(native, O_RDONLY | O_CLOEXEC);
+    /* Only a regular file is a catalog: a directory cannot be read, and a
+     * named pipe or a terminal would keep the program waiting for a writer.
+     * O_NONBLOCK lets the open of a named pipe return, so it can be refused;
+     * it changes nothing for a regular file. */
+    int fd = open(native, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     free(native);
     if (fd < 0)
         return nullptr;
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return nullptr;
     }

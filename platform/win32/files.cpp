@@ -2,16 +2,13 @@
  * the DOS text mode. */
 #include "platform.h"
 
-#include "dos_text.h"
+#include "dos_text_file.h"
 
 #include <windows.h>
 
 struct platform_file {
     HANDLE handle;
-    size_t next;
-    size_t filled;
-    bool failed;
-    dos_text_reader text;
+    dos_text_file reading;
     uint8_t buffer[4096];
 };
 
@@ -43,31 +40,20 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->handle = handle;
-    file->next = 0;
-    file->filled = 0;
-    file->failed = false;
-    file->text.ended = false;
+    dos_text_file_start(file->reading);
     return file;
 }
 
 int platform_file_getc(struct platform_file *file)
 {
-    while (file->next == file->filled) {
-        if (file->failed)
-            return PLATFORM_FILE_ERROR;
-        if (file->text.ended)
-            return PLATFORM_FILE_END;
-        DWORD got = 0;
-        if (!ReadFile(file->handle, file->buffer, sizeof file->buffer, &got, nullptr)) {
-            file->failed = true;
-            return PLATFORM_FILE_ERROR;
-        }
-        if (got == 0)
-            return PLATFORM_FILE_END;
-        file->next = 0;
-        file->filled = dos_text_decode(&file->text, file->buffer, got);
-    }
-    return file->buffer[file->next++];
+    return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
+                              [file](uint8_t *buffer, size_t capacity) -> long {
+                                  DWORD got = 0;
+                                  if (!ReadFile(file->handle, buffer, static_cast<DWORD>(capacity),
+                                                &got, nullptr))
+                                      return -1;
+                                  return static_cast<long>(got);
+                              });
 }
 
 void platform_file_close(struct platform_file *file)

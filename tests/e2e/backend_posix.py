@@ -6,6 +6,7 @@ from pathlib import Path
 from case import Result
 
 TIMEOUT = 60
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 
 
 def _fill(text, root):
@@ -15,11 +16,18 @@ def _fill(text, root):
 def _run_one(case, root, program):
     for d in case.dirs:
         (root / d).mkdir(parents=True, exist_ok=True)
+    # Named pipes, for the cases that set them (a POSIX-only attribute).
+    for rel in getattr(case, "fifos", ()):
+        (root / rel).parent.mkdir(parents=True, exist_ok=True)
+        os.mkfifo(root / rel)
     for rel, data in case.files.items():
         path = root / rel
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    # A sanitizer build's settings reach the program; they change no output
+    # unless a sanitizer reports.
+    env.update({k: v for k, v in os.environ.items() if k in SANITIZER_OPTIONS})
     env.update({k: _fill(v, root) for k, v in case.env.items()})
     args = [program] + [_fill(a, root) for a in case.args]
 

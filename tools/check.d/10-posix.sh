@@ -1,6 +1,7 @@
 # The native build with warnings as errors, g++ and clang, and its tests.
 set -euo pipefail
 source tools/lib.sh
+need_packages cmake ninja-build g++ clang-14 libgtest-dev python3
 for compiler in g++ clang++; do
   dir=build/check-posix-$compiler
   cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DZOLB_WERROR=ON >/dev/null

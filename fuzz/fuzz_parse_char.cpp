@@ -1,0 +1,94 @@
+/* parse_char on any argument.
+ *
+ * The input, up to its first NUL, is the argument, in a heap block of its
+ * exact size: reading past its NUL is caught. Properties: the result is what
+ * the notation gives; outside the numeric form only the first two characters
+ * count; the numeric form agrees with the C library's atol, kept to its low 16
+ * bits, wherever atol cannot overflow, and wraps beyond. */
+#include "filter/parse_char.h"
+#include "fuzz_support.h"
+#include "test_platform.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int16_t low_16_bits(uint64_t value)
+{
+    uint16_t low = static_cast<uint16_t>(value);
+    return static_cast<int16_t>(low < 0x8000u ? low : static_cast<int32_t>(low) - 0x10000);
+}
+
+/* The number after the backslash, kept to 16 bits. */
+int16_t numeric_form(const char *number)
+{
+    const char *p = number;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    size_t digits = std::strspn(p, "0123456789");
+    if (digits <= 18)
+        return low_16_bits(static_cast<uint64_t>(std::atol(number)));
+    uint64_t value = 0;
+    for (size_t i = 0; i < digits; ++i)
+        value = (value * 10 + static_cast<uint64_t>(p[i] - '0')) & 0xFFFF;
+    return low_16_bits(negative ? 0 - value : value);
+}
+
+int16_t expected(const std::string &text)
+{
+    const char *t = text.c_str();
+    if (t[0] == '\\') {
+        switch (t[1]) {
+        case '\0':
+        case '\\': return 92;
+        case 'b': return 8;
+        case 'n': return 10;
+        case 'r': return 13;
+        case 't': return 9;
+        case 'v': return 11;
+        default: return numeric_form(t + 1);
+        }
+    }
+    if (t[0] == '^') {
+        if (t[1] == '\0')
+            return 94;
+        if (t[1] >= 'a' && t[1] <= 'z')
+            return static_cast<int16_t>(t[1] - 96);
+        return static_cast<int16_t>(static_cast<int8_t>(t[1]) - 64);
+    }
+    return static_cast<uint8_t>(t[0]);
+}
+
+bool numeric(const std::string &text)
+{
+    return text.size() >= 2 && text[0] == '\\' && std::strchr("\\bnrtv", text[1]) == nullptr;
+}
+
+int16_t parsed(const std::string &text)
+{
+    char *block = static_cast<char *>(std::malloc(text.size() + 1));
+    std::memcpy(block, text.c_str(), text.size() + 1);
+    int16_t value = parse_char(block);
+    std::free(block);
+    return value;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    test_platform_reset(); /* nothing carries over from the input before */
+    std::string text(reinterpret_cast<const char *>(data), size);
+    text = text.substr(0, text.find('\0'));
+    int16_t value = parsed(text);
+    FUZZ_REQUIRE(value == expected(text));
+    if (!numeric(text))
+        FUZZ_REQUIRE(value == parsed(text.substr(0, 2)));
+    return 0;
+}

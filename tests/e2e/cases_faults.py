@@ -1,0 +1,79 @@
+"""Faults from outside: streams that fail, catalog paths that are directories,
+environment values and catalogs far beyond any ordinary size. The large
+inputs are made here, when the table is loaded, and never stored."""
+from case import POSIX_ONLY, Case
+from cases import GERMAN, GERMAN_NOT_ENOUGH, usage
+
+MIB = 1024 * 1024
+GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
+
+
+def long_nlspath(size):
+    """`size` characters of directories that do not exist, then the catalog's
+    directory: the search must walk all of them to find it."""
+    entries, length, i = [], 0, 0
+    while length < size:
+        entry = "\\zolb-none\\%d" % i
+        entries.append(entry)
+        length += len(entry) + 1
+        i += 1
+    return ";".join(entries)[:size - 1] + ";{root}\\nls"
+
+
+def long_line_catalog(size):
+    """A catalog whose '1.0' line is `size` bytes long, between two short lines."""
+    text = b"L" * (size - 4)
+    return b"1.0:short\n1.0:" + text + b"\n2.0:Datei\n", text
+
+
+def many_lines_catalog(lines):
+    """`lines` lines, every key twice: line i holds key (i mod lines/2) as
+    'SET.NUMBER' with 100 numbers a set, and the text 'text i'. The later line
+    of each key wins."""
+    keys = lines // 2
+    return b"".join(b"%d.%d:text %d\n" % (i % keys // 100, i % 100, i) for i in range(lines))
+
+
+LONG_LINE, LONG_TEXT = long_line_catalog(64 * MIB)
+
+CASES = [
+    # Standard output fails: the error and its reason, status 1, whatever the
+    # size of the input (here larger than any block the program reads).
+    Case("1 MiB to a full device", ["a", "b"], stdin=b"a" * MIB, stdout_to="full",
+         stderr=b"ZOLB: Write error: No space left on device\n", status=1, systems=POSIX_ONLY),
+    Case("1 MiB to a closed output", ["a", "b"], stdin=b"a" * MIB, stdout_to="closed",
+         stderr=b"ZOLB: Write error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
+
+    # Every candidate of the first directory, and the first of the second, is
+    # a directory: each is skipped, and the last candidate loads.
+    Case("directory candidates are skipped to the last", ["x"], files={"b/zolb.de": GERMAN},
+         dirs=["a/de/zolb", "a/zolb.de", "b/de/zolb"],
+         env={"LANG": "de", "NLSPATH": "{root}\\a;{root}\\b"},
+         stderr=GERMAN_NOT_ENOUGH, status=1),
+
+    # A named pipe as a candidate would wait for a writer forever: it is no
+    # file, and the search goes on.
+    Case("a named pipe candidate is skipped", ["x"], files={"nls/zolb.de": GERMAN},
+         env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1, systems=POSIX_ONLY),
+
+    # LANG and NLSPATH of 64 KiB: the search runs through every entry, and the
+    # third candidate (LANG's first two characters) of the last one loads.
+    Case("LANG and NLSPATH of 64 KiB", ["x"], files={"nls/zolb.de": GERMAN},
+         env={"LANG": "de-" + "X" * (64 * 1024 - 3), "NLSPATH": long_nlspath(64 * 1024)},
+         stderr=GERMAN_NOT_ENOUGH, status=1, systems=POSIX_ONLY),
+    # A directory path of some 4000 characters is used whole.
+    Case("a catalog directory of 4000 characters", ["x"], files={"nls/zolb.de": GERMAN},
+         env={"LANG": "de", "NLSPATH": "{root}" + "\\." * 2000 + "\\nls"},
+         stderr=GERMAN_NOT_ENOUGH, status=1, systems=POSIX_ONLY),
+
+    # Catalogs far beyond the line buffer and the table's 101 chains.
+    Case("a catalog line of 64 MiB", ["x"], files={"nls/zolb.de": LONG_LINE}, env=GERMAN_ENV,
+         stderr=b"ZOLB: " + LONG_TEXT + b"\n" + usage(file=b"Datei"), status=1,
+         systems=POSIX_ONLY),
+    Case("a catalog of 100,000 lines", ["x"], files={"nls/zolb.de": many_lines_catalog(100000)},
+         env=GERMAN_ENV, status=1, systems=POSIX_ONLY,
+         stderr=b"ZOLB: text 50100\n" + usage(b"text 50000", b"text 50001", b"text 50200")),
+]
+
+_named = {c.name: c for c in CASES}
+_named["a named pipe candidate is skipped"].fifos = ["nls/de/zolb"]

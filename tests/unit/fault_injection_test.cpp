@@ -1,0 +1,286 @@
+/* Out of memory while the catalog loads: every heap call of a load fails in
+ * turn, and the table, the lookups, the open files and the live blocks are
+ * checked against what that failure must leave behind:
+ *   - the line buffer, or its growth: the loading ends there, as at the end of
+ *     the file; the lines before it stay loaded;
+ *   - a new key's record or key copy: that line's message is missing, and the
+ *     loading goes on with the next line;
+ *   - a text copy: the key stays with no text, so its lookup gives the default
+ *     (even when an earlier line had given it a text); later lines go on;
+ *   - nothing stays allocated but the table's records, keys and texts.
+ * Which call is which follows from the loader's own rules: a line buffer of 10
+ * bytes doubled as needed, then per stored line a record, a key copy and a text
+ * copy for a new key, or a text copy for a known one; one more line buffer finds
+ * the end of the file. */
+#include "catalog/catalog.h"
+#include "catalog/msgtab.h"
+#include "platform.h"
+#include "test_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+/* A catalog that meets every kind of heap call: a comment, a key given twice,
+ * a line that grows the buffer three times, an empty line, a line of exactly
+ * ten bytes (one growth, for its NUL), and a last line with no newline. */
+const std::vector<std::string> fixture_lines = {
+    "# faults",
+    "1.0:first",
+    "0.0:a text long enough to grow the line buffer three times",
+    "1.0:second",
+    "",
+    "2.0:012345",
+    "1.1:last, with no newline",
+};
+
+std::string fixture_file()
+{
+    std::string file;
+    for (size_t i = 0; i < fixture_lines.size(); ++i)
+        file += fixture_lines[i] + (i + 1 < fixture_lines.size() ? "\n" : "");
+    return file;
+}
+
+/* key -> its text, or no text (a record whose text copy failed). */
+using table = std::map<std::string, std::optional<std::string>>;
+
+struct expected_load {
+    table messages;
+    long calls = 0; /* heap calls the load makes with `failing` as the failing one */
+};
+
+/* The table a load of `lines` leaves when heap call `failing` (1 = the first
+ * of the load; 0 = none) fails. No line here holds an escape or a NUL. */
+expected_load simulate_load(const std::vector<std::string> &lines, long failing)
+{
+    expected_load out;
+    auto call_fails = [&] { return ++out.calls == failing; };
+    for (const std::string &line : lines) {
+        if (call_fails())
+            return out; /* no line buffer: the loading ends */
+        for (size_t capacity = 10; capacity < line.size() + 1; capacity *= 2) {
+            if (call_fails())
+                return out; /* the buffer cannot grow: the loading ends */
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t colon = line.find(':');
+        std::string key = line.substr(0, colon);
+        std::string text = colon == std::string::npos ? "" : line.substr(colon + 1);
+        auto known = out.messages.find(key);
+        if (known == out.messages.end()) {
+            if (call_fails() || call_fails())
+                continue; /* no record, or no key copy: nothing stored */
+            known = out.messages.emplace(key, std::nullopt).first;
+        }
+        known->second = call_fails() ? std::nullopt : std::optional<std::string>(text);
+    }
+    call_fails(); /* the buffer that meets the end of the file */
+    return out;
+}
+
+/* Blocks the table holds for `messages`: record and key, and the text if any. */
+size_t table_blocks(const table &messages)
+{
+    size_t blocks = 0;
+    for (const auto &m : messages)
+        blocks += 2 + (m.second.has_value() ? 1 : 0);
+    return blocks;
+}
+
+/* Checks the message table and the lookups against `expected`, for every key
+ * the fixture names. */
+void expect_table(const table &expected, const std::string &context)
+{
+    for (const char *key : {"1.0", "0.0", "2.0", "1.1"}) {
+        auto want = expected.find(key);
+        msgtab_entry *entry = msgtab_fetch(key);
+        if (want == expected.end()) {
+            EXPECT_EQ(entry, nullptr) << context << ": key " << key << " stored";
+            continue;
+        }
+        ASSERT_NE(entry, nullptr) << context << ": key " << key << " missing";
+        if (want->second.has_value()) {
+            ASSERT_NE(entry->text, nullptr) << context << ": key " << key;
+            EXPECT_EQ(std::string(entry->text), *want->second) << context << ": key " << key;
+        } else {
+            EXPECT_EQ(entry->text, nullptr) << context << ": key " << key << " kept a text";
+        }
+        int set = key[0] - '0', number = key[2] - '0';
+        EXPECT_EQ(std::string(catalog_get(CATALOG_LOADED, set, number, "default")),
+                  want->second.value_or("default"))
+            << context << ": lookup of " << key;
+    }
+    EXPECT_EQ(test_live_blocks(), table_blocks(expected)) << context << ": blocks left over";
+    EXPECT_EQ(test_open_files(), 0u) << context << ": a file was left open";
+}
+
+class fault_injection : public ::testing::Test {
+protected:
+    void SetUp() override { test_platform_reset(); }
+    void TearDown() override { test_platform_reset(); }
+};
+
+TEST_F(fault_injection, the_fixture_meets_every_kind_of_heap_call)
+{
+    // Without a failure the load makes exactly the calls the rules give, and
+    // the fixture holds at least one call of each kind that matters.
+    test_add_file("\\cat", fixture_file());
+    ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+    expected_load clean = simulate_load(fixture_lines, 0);
+    EXPECT_EQ(test_heap_calls(), clean.calls);
+    expect_table(clean.messages, "no failure");
+    EXPECT_EQ(clean.messages.at("1.0"), "second");
+    EXPECT_EQ(clean.messages.at("1.1"), "last, with no newline");
+}
+
+TEST_F(fault_injection, each_heap_call_of_a_load_fails_in_turn)
+{
+    long calls = simulate_load(fixture_lines, 0).calls;
+    for (long failing = 1; failing <= calls + 1; ++failing) {
+        test_platform_reset();
+        test_add_file("\\cat", fixture_file());
+        test_fail_heap_call(failing);
+        std::string context = "heap call " + std::to_string(failing) + " failing";
+        // A file that opened counts as loaded, however little of it was read.
+        EXPECT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED) << context;
+        expect_table(simulate_load(fixture_lines, failing).messages, context);
+    }
+}
+
+TEST_F(fault_injection, a_failed_replacement_falls_back_to_the_default)
+{
+    // The failing call wanted: the text copy of the second '1.0' line, the
+    // one call after which '1.0' has no text while '2.0' still loads.
+    long failing = 0;
+    long calls = simulate_load(fixture_lines, 0).calls;
+    for (long n = 1; n <= calls && failing == 0; ++n) {
+        expected_load load = simulate_load(fixture_lines, n);
+        auto one_zero = load.messages.find("1.0");
+        if (one_zero != load.messages.end() && !one_zero->second && load.messages.count("2.0"))
+            failing = n;
+    }
+    ASSERT_NE(failing, 0);
+    test_add_file("\\cat", fixture_file());
+    test_fail_heap_call(failing);
+    ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
+    // 'first' was released when 'second' replaced it; the copy of 'second'
+    // failed, so the default stands, and the lines after it still loaded.
+    EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "Not enough arguments"), "Not enough arguments");
+    EXPECT_STREQ(catalog_get(CATALOG_LOADED, 2, 0, "file"), "012345");
+    EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 1, "Too many"), "last, with no newline");
+}
+
+TEST_F(fault_injection, a_candidate_path_that_cannot_be_made_is_skipped)
+{
+    // The search makes each candidate's path on the heap. Without memory for
+    // it the candidate cannot be opened, and the search goes on to the next.
+    // Candidates: A\de\zolb, A\zolb.de, B\de\zolb, B\zolb.de (a catalog), and
+    // then C's, where another catalog waits.
+    auto search = [](long failing) {
+        test_platform_reset();
+        test_set_env("LANG", "de");
+        test_set_env("NLSPATH", "A;B;C");
+        test_add_file("B\\zolb.de", "1.0:from B\n");
+        test_add_file("C\\zolb.de", "1.0:from C\n");
+        test_fail_heap_call(failing);
+        return catalog_open("zolb", 0);
+    };
+    const std::vector<std::string> all = {"A\\de\\zolb", "A\\zolb.de", "B\\de\\zolb", "B\\zolb.de"};
+    for (long failing = 1; failing <= 3; ++failing) {
+        EXPECT_EQ(search(failing), CATALOG_LOADED);
+        std::vector<std::string> tried = all;
+        tried.erase(tried.begin() + (failing - 1));
+        EXPECT_EQ(test_opened_paths(), tried) << "heap call " << failing << " failing";
+        EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"), "from B");
+    }
+    EXPECT_EQ(search(4), CATALOG_LOADED);
+    EXPECT_EQ(test_opened_paths(), std::vector<std::string>({"A\\de\\zolb", "A\\zolb.de",
+                                                             "B\\de\\zolb", "C\\de\\zolb",
+                                                             "C\\zolb.de"}));
+    EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"), "from C");
+    EXPECT_EQ(test_live_blocks(), 3u) << "only the table's record, key and text";
+}
+
+TEST_F(fault_injection, the_program_runs_whatever_allocation_fails)
+{
+    // The whole program, in-process, with each heap call of its run failing in
+    // turn: the usage screen shows each text from the catalog or its default,
+    // as the load left the table, and the copy is never touched.
+    const std::string catalog = "0.0:Übersetzt Zeichen\n0.1:Aufruf:\n1.0:Zu wenige Argumente\n"
+                                "2.0:Datei\n";
+    const std::vector<std::string> lines = {"0.0:Übersetzt Zeichen", "0.1:Aufruf:",
+                                            "1.0:Zu wenige Argumente", "2.0:Datei"};
+    auto prepare = [&](long failing) {
+        test_platform_reset();
+        test_set_env("LANG", "de");
+        test_set_env("NLSPATH", "N");
+        test_add_file("N\\zolb.de", catalog);
+        test_set_stdin("banana\n");
+        test_fail_heap_call(failing);
+    };
+    prepare(0);
+    ASSERT_EQ(test_run_main({"x"}), 1);
+    // The candidate N\de\zolb costs one call for its path, N\zolb.de one more.
+    const long path_calls = 2;
+    long calls = test_heap_calls();
+    ASSERT_EQ(calls, path_calls + simulate_load(lines, 0).calls);
+    for (long failing = 1; failing <= calls; ++failing) {
+        std::string context = "heap call " + std::to_string(failing) + " failing";
+        table messages;
+        if (failing > path_calls)
+            messages = simulate_load(lines, failing - path_calls).messages;
+        else if (failing == 1)
+            messages = simulate_load(lines, 0).messages;
+        // (failing == 2: the catalog's own path cannot be made; nothing loads.)
+        auto text = [&](const char *key, const char *fallback) {
+            auto found = messages.find(key);
+            return found != messages.end() && found->second ? *found->second : fallback;
+        };
+        prepare(failing);
+        EXPECT_EQ(test_run_main({"x"}), 1) << context;
+        std::string file = text("2.0", "file");
+        EXPECT_EQ(test_stderr(), "ZOLB: " + text("1.0", "Not enough arguments") + "\n" +
+                                     "ZOLB " ZOLB_VERSION "\n"
+                                     "Copyright (C) 2026 The ZOLB developers. MIT License.\n\n" +
+                                     "ZOLB: " + text("0.0", "Translates characters") + "\n" +
+                                     text("0.1", "Usage:") + "\n" +
+                                     "  ZOLB c1 c2 < " + file + " > " + file + "\n")
+            << context;
+        EXPECT_EQ(test_live_blocks(), table_blocks(messages)) << context;
+
+        prepare(failing);
+        EXPECT_EQ(test_run_main({"a", "o"}), 0) << context;
+        EXPECT_EQ(test_stdout(), "bonono\n") << context;
+        EXPECT_EQ(test_stderr(), "") << context;
+    }
+}
+
+TEST_F(fault_injection, a_hundred_thousand_lines_each_key_answers_its_last_text)
+{
+    // Far beyond the table's 101 chains: every key is stored twice, the later
+    // text wins, and nothing is lost or left over.
+    const int lines = 100000, keys = lines / 2;
+    std::string file;
+    for (int i = 0; i < lines; ++i)
+        file += std::to_string(i % keys / 100) + "." + std::to_string(i % 100) + ":text " +
+                std::to_string(i) + "\n";
+    test_add_file("\\big", file);
+    ASSERT_EQ(catalog_open("\\big", 0), CATALOG_LOADED);
+    int wrong = 0;
+    for (int k = 0; k < keys; ++k) {
+        std::string want = "text " + std::to_string(k + keys);
+        if (want != catalog_get(CATALOG_LOADED, k / 100, k % 100, "default"))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "keys without their last text";
+    EXPECT_EQ(test_live_blocks(), 3u * keys);
+}
+
+} // namespace
