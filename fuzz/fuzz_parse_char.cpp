@@ -1,10 +1,12 @@
 /* parse_char on any argument.
  *
  * The input, up to its first NUL, is the argument, in a heap block of its
- * exact size: reading past its NUL is caught. Properties: the result is what
- * the notation gives; outside the numeric form only the first two characters
- * count; the numeric form agrees with the C library's atol, kept to its low 16
- * bits, wherever atol cannot overflow, and wraps beyond. */
+ * exact size: reading past its NUL is caught. Properties: the numeric form
+ * agrees with the C library's atol, kept to its low 16 bits, wherever atol
+ * cannot overflow, and wraps beyond; outside it only the first two characters
+ * count, and the value lies between '^' of the lowest signed byte (-192) and
+ * 255. The escape letters and caret forms themselves are the unit tests'
+ * table. */
 #include "filter/parse_char.h"
 #include "fuzz_support.h"
 #include "test_platform.h"
@@ -40,31 +42,6 @@ int16_t numeric_form(const char *number)
     return low_16_bits(negative ? 0 - value : value);
 }
 
-int16_t expected(const std::string &text)
-{
-    const char *t = text.c_str();
-    if (t[0] == '\\') {
-        switch (t[1]) {
-        case '\0':
-        case '\\': return 92;
-        case 'b': return 8;
-        case 'n': return 10;
-        case 'r': return 13;
-        case 't': return 9;
-        case 'v': return 11;
-        default: return numeric_form(t + 1);
-        }
-    }
-    if (t[0] == '^') {
-        if (t[1] == '\0')
-            return 94;
-        if (t[1] >= 'a' && t[1] <= 'z')
-            return static_cast<int16_t>(t[1] - 96);
-        return static_cast<int16_t>(static_cast<int8_t>(t[1]) - 64);
-    }
-    return static_cast<uint8_t>(t[0]);
-}
-
 bool numeric(const std::string &text)
 {
     return text.size() >= 2 && text[0] == '\\' && std::strchr("\\bnrtv", text[1]) == nullptr;
@@ -87,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text(reinterpret_cast<const char *>(data), size);
     text = text.substr(0, text.find('\0'));
     int16_t value = parsed(text);
-    FUZZ_REQUIRE(value == expected(text));
-    if (!numeric(text))
+    if (numeric(text)) {
+        FUZZ_REQUIRE(value == numeric_form(text.c_str() + 1));
+    } else {
         FUZZ_REQUIRE(value == parsed(text.substr(0, 2)));
+        FUZZ_REQUIRE(value >= -192 && value <= 255);
+    }
     return 0;
 }
