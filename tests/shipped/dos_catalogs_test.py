@@ -10,27 +10,15 @@ import sys
 import tempfile
 from pathlib import Path
 
-FAULTS = []
+sys.path.insert(0, str(Path(__file__).parent))
+from shipped_support import FAULTS, catalog_table, fault  # noqa: E402
+
 NAME_83 = re.compile(r"^[A-Z0-9_\-!#$%&'()@^`{}~]{1,8}(\.[A-Z0-9_\-!#$%&'()@^`{}~]{1,3})?$")
-
-
-def fault(text):
-    FAULTS.append(text)
-    print("FAIL:", text)
 
 
 def run_tool(source, nls, out):
     return subprocess.run([sys.executable, str(source / "tools" / "dos-catalogs"), str(nls), str(out)],
                           capture_output=True, text=True)
-
-
-def table(nls):
-    rows = []
-    for line in (nls / "catalogs").read_text().splitlines():
-        if line.strip() and not line.startswith("#"):
-            name, code_page, *territories = line.split()
-            rows.append((name, code_page, territories))
-    return rows
 
 
 def dos_search(out, lang):
@@ -59,9 +47,9 @@ def check_converted(source, out):
 
     reached = set()
     first_of_language = {}
-    for name, _, _ in table(nls):
+    for name, _, _ in catalog_table(nls):
         first_of_language.setdefault(name[:2], name)
-    for name, code_page, territories in table(nls):
+    for name, code_page, territories in catalog_table(nls):
         language = name[:2]
         original = (nls / f"zolb.{name}").read_bytes().decode("utf-8")
         langs = [f"{language}-{t}" for t in territories]

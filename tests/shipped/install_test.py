@@ -10,30 +10,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-FAULTS = []
-
-
-def fault(text):
-    FAULTS.append(text)
-    print("FAIL:", text)
-
-
-def catalog_texts(path):
-    texts = {}
-    for line in path.read_text(encoding="utf-8").splitlines():
-        if line and not line.startswith("#") and ":" in line:
-            key, text = line.split(":", 1)
-            texts[key] = text
-    return texts
-
-
-def catalog_table(nls):
-    rows = []
-    for line in (nls / "catalogs").read_text().splitlines():
-        if line.strip() and not line.startswith("#"):
-            name, _code_page, *territories = line.split()
-            rows.append((name, territories))
-    return rows
+sys.path.insert(0, str(Path(__file__).parent))
+from shipped_support import FAULTS, catalog_table, catalog_texts, fault, usage_screen  # noqa: E402
 
 
 def run_installed(program, lang, nlspath=None):
@@ -44,16 +22,6 @@ def run_installed(program, lang, nlspath=None):
         env["NLSPATH"] = nlspath
     proc = subprocess.run([str(program)], env=env, capture_output=True, stdin=subprocess.DEVNULL)
     return proc.returncode, proc.stderr.decode("utf-8", "replace")
-
-
-def usage_screen(texts, version):
-    return (f"ZOLB: {texts['1.0']}\n"
-            f"ZOLB {version}\n"
-            "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
-            "\n"
-            f"ZOLB: {texts['0.0']}\n"
-            f"{texts['0.1']}\n"
-            f"  ZOLB c1 c2 < {texts['2.0']} > {texts['2.0']}\n")
 
 
 def build_and_install(args, work):
@@ -118,7 +86,7 @@ def check_languages(source, program, version):
 
     first_of_language = {}
     checked = 0
-    for name, territories in catalog_table(nls):
+    for name, _code_page, territories in catalog_table(nls):
         texts = catalog_texts(nls / f"zolb.{name}")
         language = name[:2]
         first_of_language.setdefault(language, texts)

@@ -13,12 +13,8 @@ import tarfile
 import tempfile
 from pathlib import Path
 
-FAULTS = []
-
-
-def fault(text):
-    FAULTS.append(text)
-    print("FAIL:", text)
+sys.path.insert(0, str(Path(__file__).parent))
+from shipped_support import FAULTS, fault  # noqa: E402
 
 
 def run(*command, **kw):

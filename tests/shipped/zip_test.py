@@ -16,14 +16,8 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from dos_catalogs_test import NAME_83, dos_search, table  # noqa: E402
-
-FAULTS = []
-
-
-def fault(text):
-    FAULTS.append(text)
-    print("FAIL:", text)
+from dos_catalogs_test import NAME_83, dos_search  # noqa: E402
+from shipped_support import FAULTS, catalog_table, catalog_texts, fault, usage_screen  # noqa: E402
 
 
 def crlf_text(name, data):
@@ -32,23 +26,8 @@ def crlf_text(name, data):
     return data.decode("ascii", "replace").replace("\r\n", "\n")
 
 
-def usage_screen(texts, version):
-    return (f"ZOLB: {texts['1.0']}\n"
-            f"ZOLB {version}\n"
-            "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
-            "\n"
-            f"ZOLB: {texts['0.0']}\n"
-            f"{texts['0.1']}\n"
-            f"  ZOLB c1 c2 < {texts['2.0']} > {texts['2.0']}\n").replace("\n", "\r\n")
-
-
-def catalog_texts(path):
-    texts = {}
-    for line in path.read_text(encoding="utf-8").splitlines():
-        if line and not line.startswith("#") and ":" in line:
-            key, text = line.split(":", 1)
-            texts[key] = text
-    return texts
+def text_mode_usage_screen(texts, version):
+    return usage_screen(texts, version).replace("\n", "\r\n")
 
 
 def check_under_wine(wine, unpacked, program, languages, source, version):
@@ -61,7 +40,7 @@ def check_under_wine(wine, unpacked, program, languages, source, version):
         env["LANG"] = lang
         proc = subprocess.run([wine, str(unpacked / program)], env=env, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=300)
-        want = usage_screen(catalog_texts(nls / f"zolb.{catalog}"), version).encode(f"cp{code_page}")
+        want = text_mode_usage_screen(catalog_texts(nls / f"zolb.{catalog}"), version).encode(f"cp{code_page}")
         if proc.stderr != want:
             fault(f"under Wine, LANG={lang} shows {proc.stderr!r}, not zolb.{catalog} in CP{code_page}")
     return len(languages)
@@ -77,7 +56,7 @@ def check_under_dosbox(runner, unpacked, languages, source, version):
              for p in (unpacked / "NLS").rglob("*") if p.is_file()}
     cases = []
     for lang, catalog, code_page in languages:
-        screen = usage_screen(catalog_texts(source / "nls" / f"zolb.{catalog}"), version)
+        screen = text_mode_usage_screen(catalog_texts(source / "nls" / f"zolb.{catalog}"), version)
         cases.append(Case(f"LANG={lang}", [], files=files, status=1,
                           env={"LANG": lang, "NLSPATH": "{root}\\NLS"},
                           text_stderr=screen.encode(f"cp{code_page}")))
@@ -150,7 +129,7 @@ def main():
         listed = re.findall(r"^    LANG=(\S+)\s", readme, re.M)
         languages = []
         nls = work / "unpacked" / "NLS"
-        for name, code_page, _ in table(source / "nls"):
+        for name, code_page, _ in catalog_table(source / "nls"):
             reaching = [lang for lang in listed
                         if (found := dos_search(nls, lang)) is not None
                         and catalog_of.get(str(found.relative_to(nls))) == name]
