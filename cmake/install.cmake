@@ -109,7 +109,10 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   # Packages. Both hold the tree as installed under the prefix the program was
   # built for, since that is where it looks for its catalogs: the .deb is meant
   # for a build configured with CMAKE_INSTALL_PREFIX=/usr, and the .tar.gz is
-  # unpacked at / (`tar -xzf zolb-VERSION-Linux.tar.gz -C /`).
+  # unpacked at / (`tar -xzf zolb-VERSION-linux-amd64.tar.gz -C /`). The
+  # .tar.gz is named for its processor as Debian names it; it is the package of
+  # a cross build, for which no .deb is made (dpkg-shlibdeps would look for the
+  # target's C library among the host's packages).
   set(ZOLB_PACKAGE_MAINTAINER "The ZOLB developers <zolb@example.org>" CACHE STRING
       "Maintainer named in the .deb")
   set(CPACK_PACKAGE_NAME zolb)
@@ -126,6 +129,11 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
   set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
   set(CPACK_GENERATOR "DEB;TGZ")
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_GENERATOR TGZ)
+  endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/debian-architecture.cmake)
+  set(CPACK_SYSTEM_NAME "linux-${ZOLB_DEBIAN_ARCHITECTURE}")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

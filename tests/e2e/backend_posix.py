@@ -1,4 +1,5 @@
-"""Runs cases against the native program, one process a case."""
+"""Runs cases against the native program, one process a case; a cross build's
+program through its emulator (qemu-user)."""
 import os
 import subprocess
 from pathlib import Path
@@ -13,7 +14,7 @@ def _fill(text, root):
     return text.replace("{root}", str(root))
 
 
-def _run_one(case, root, program):
+def _run_one(case, root, program, emulator):
     for d in case.dirs:
         (root / d).mkdir(parents=True, exist_ok=True)
     # Named pipes, for the cases that set them (a POSIX-only attribute).
@@ -29,7 +30,7 @@ def _run_one(case, root, program):
     # unless a sanitizer reports.
     env.update({k: v for k, v in os.environ.items() if k in SANITIZER_OPTIONS})
     env.update({k: _fill(v, root) for k, v in case.env.items()})
-    args = [program] + [_fill(a, root) for a in case.args]
+    args = list(emulator) + [program] + [_fill(a, root) for a in case.args]
 
     stdin = subprocess.PIPE
     stdout = subprocess.PIPE
@@ -64,10 +65,10 @@ def _run_one(case, root, program):
     return Result(out or b"", proc.stderr, proc.returncode)
 
 
-def run_cases(cases, workdir: Path, program):
+def run_cases(cases, workdir: Path, program, emulator=()):
     results = []
     for i, case in enumerate(cases):
         root = workdir / f"c{i}"
         root.mkdir(parents=True)
-        results.append(_run_one(case, root, program))
+        results.append(_run_one(case, root, program, emulator))
     return results

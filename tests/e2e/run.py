@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs the end-to-end case table against a built program.
 
-    run.py --system posix|dos|win32 --program PATH [-k SUBSTRING]
+    run.py --system posix|dos|win32 --program PATH [--emulator COMMAND] [-k SUBSTRING]
 
 Each case's standard output, standard error and exit status are compared
 with the table; the closing line counts the cases passed and failed."""
 import argparse
 import importlib
+import shlex
 import sys
 import tempfile
 from pathlib import Path
@@ -39,14 +40,24 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--system", required=True, choices=["posix", "dos", "win32"])
     parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="",
+                        help="POSIX: start the program through this command (a cross build's "
+                             "qemu-user, words separated by blanks)")
     parser.add_argument("-k", dest="only", default="")
     options = parser.parse_args()
+    if options.emulator and options.system != "posix":
+        parser.error("--emulator is for the POSIX backend")
 
     cases = [c for c in load_cases(options.system) if options.only in c.name]
     backend = importlib.import_module(f"backend_{options.system}")
     text_mode = options.system in TEXT_MODE_SYSTEMS
     with tempfile.TemporaryDirectory(prefix="zolb-e2e-") as work:
-        results = backend.run_cases(cases, Path(work), str(Path(options.program).resolve()))
+        program = str(Path(options.program).resolve())
+        if options.emulator:
+            results = backend.run_cases(cases, Path(work), program,
+                                        emulator=shlex.split(options.emulator))
+        else:
+            results = backend.run_cases(cases, Path(work), program)
     failed = 0
     for case, result in zip(cases, results, strict=True):
         problems = []

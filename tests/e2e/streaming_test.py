@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Output is never held while the program waits for input.
 
-    streaming_test.py --program PATH
+    streaming_test.py --program PATH [--emulator COMMAND]
 
 Drives the program through two pipes: writes one piece of input, waits until
 the translated piece has come out, and only then writes the next. A program
@@ -10,6 +10,7 @@ test waiting: each wait ends with a failure after TIMEOUT seconds."""
 import argparse
 import os
 import select
+import shlex
 import subprocess
 import sys
 import time
@@ -69,9 +70,11 @@ def write_all(fd, data, out_fd, deadline):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    program = parser.parse_args().program
+    parser.add_argument("--emulator", default="",
+                        help="start the program through this command (a cross build's qemu-user)")
+    options = parser.parse_args()
 
-    proc = subprocess.Popen([program, "a", "_"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    proc = subprocess.Popen(shlex.split(options.emulator) + [options.program, "a", "_"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             bufsize=0, env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
     in_fd, out_fd = proc.stdin.fileno(), proc.stdout.fileno()
     passed = failed = 0

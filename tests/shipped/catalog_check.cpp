@@ -44,15 +44,32 @@ std::string read_file(const std::string &path)
     return bytes.str();
 }
 
-/* Converts `bytes` from one character set to another; none when a byte
- * sequence is invalid in `from` or has no counterpart in `to`, with the
- * offset of the first such byte in *bad. */
-std::optional<std::string> convert(const std::string &bytes, const char *from, const char *to,
-                                   size_t *bad)
+/* The conversions check_conversions makes: the file to UTF-32 (which fails
+ * where it is not UTF-8), and to the DOS code page and back. */
+std::vector<std::pair<std::string, std::string>> conversions_of(const shipped_catalog &catalog)
 {
-    iconv_t cd = iconv_open(to, from);
+    const std::string code_page = "CP" + catalog.code_page;
+    return {{"UTF-8", "UTF-32LE"}, {"UTF-8", code_page}, {code_page, "UTF-8"}};
+}
+
+bool iconv_converts(const std::string &from, const std::string &to)
+{
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+/* Converts `bytes` from one character set to another, which iconv must know
+ * (conversions_missing); none when a byte sequence is invalid in `from` or
+ * has no counterpart in `to`, with the offset of the first such byte in *bad. */
+std::optional<std::string> convert(const std::string &bytes, const std::string &from,
+                                   const std::string &to, size_t *bad)
+{
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        *bad = std::string::npos;
+        *bad = 0;
         return std::nullopt;
     }
     std::string in = bytes;
@@ -218,9 +235,6 @@ std::vector<std::string> check_catalog(const std::string &nls_dir, const shipped
     std::vector<std::string> faults;
     const std::string bytes = read_file(nls_dir + "/zolb." + catalog.name);
 
-    size_t bad = 0;
-    if (!convert(bytes, "UTF-8", "UTF-32LE", &bad))
-        faults.push_back("not UTF-8 at byte " + std::to_string(bad));
     static const std::regex encoding_comment(R"(# [A-Z][a-z]+( \([A-Z][A-Za-z ]+\))?, UTF-8)");
     std::string first = bytes.substr(0, bytes.find('\n'));
     if (!std::regex_match(first, encoding_comment))
@@ -289,14 +303,37 @@ std::vector<std::string> check_catalog(const std::string &nls_dir, const shipped
                              " characters wide, more than " + std::to_string(line_limit));
     }
 
-    std::string code_page = "CP" + catalog.code_page;
-    std::optional<std::string> dos = convert(bytes, "UTF-8", code_page.c_str(), &bad);
-    if (!dos && bad == std::string::npos) {
-        faults.push_back("iconv does not know the code page " + code_page);
-    } else if (!dos) {
+    return faults;
+}
+
+std::vector<std::string> conversions_missing(const shipped_catalog &catalog)
+{
+    std::vector<std::string> missing;
+    for (const auto &[from, to] : conversions_of(catalog)) {
+        if (!iconv_converts(from, to))
+            missing.push_back(from + " to " + to);
+    }
+    return missing;
+}
+
+std::vector<std::string> check_conversions(const std::string &nls_dir, const shipped_catalog &catalog)
+{
+    std::vector<std::string> faults;
+    for (const std::string &missing : conversions_missing(catalog))
+        faults.push_back("iconv cannot convert from " + missing);
+    if (!faults.empty())
+        return faults;
+
+    const std::string bytes = read_file(nls_dir + "/zolb." + catalog.name);
+    size_t bad = 0;
+    if (!convert(bytes, "UTF-8", "UTF-32LE", &bad))
+        faults.push_back("not UTF-8 at byte " + std::to_string(bad));
+    const std::string code_page = "CP" + catalog.code_page;
+    std::optional<std::string> dos = convert(bytes, "UTF-8", code_page, &bad);
+    if (!dos) {
         faults.push_back("does not convert to " + code_page + " at byte " + std::to_string(bad));
     } else {
-        std::optional<std::string> back = convert(*dos, code_page.c_str(), "UTF-8", &bad);
+        std::optional<std::string> back = convert(*dos, code_page, "UTF-8", &bad);
         if (!back || *back != bytes)
             faults.push_back("changes on the way to " + code_page + " and back");
     }

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Builds ZOLB for a temporary prefix, installs it there with `cmake --install`,
 and runs the installed program as a user would: NLSPATH unset, LANG as a
-desktop or DOS sets it. Every territory of nls/catalogs must reach its catalog."""
+desktop or DOS sets it. Every territory of nls/catalogs must reach its catalog.
+A cross build is made with its toolchain file (--toolchain) and its program run
+through the emulator (--emulator)."""
 import argparse
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -14,13 +17,13 @@ sys.path.insert(0, str(Path(__file__).parent))
 from shipped_support import FAULTS, catalog_table, catalog_texts, fault, usage_screen  # noqa: E402
 
 
-def run_installed(program, lang, nlspath=None):
+def run_installed(command, lang, nlspath=None):
     env = {"PATH": "/usr/bin:/bin"}
     if lang is not None:
         env["LANG"] = lang
     if nlspath is not None:
         env["NLSPATH"] = nlspath
-    proc = subprocess.run([str(program)], env=env, capture_output=True, stdin=subprocess.DEVNULL)
+    proc = subprocess.run(command, env=env, capture_output=True, stdin=subprocess.DEVNULL)
     return proc.returncode, proc.stderr.decode("utf-8", "replace")
 
 
@@ -31,6 +34,8 @@ def build_and_install(args, work):
                  f"-DCMAKE_INSTALL_PREFIX={prefix}", "-DZOLB_TESTS=OFF"]
     if args.cxx:
         configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
+    if args.toolchain:
+        configure.append(f"-DCMAKE_TOOLCHAIN_FILE={args.toolchain}")
     for step in (configure, [args.cmake, "--build", str(build)], [args.cmake, "--install", str(build)]):
         proc = subprocess.run(step, capture_output=True, text=True)
         if proc.returncode != 0:
@@ -65,11 +70,11 @@ def check_files(source, prefix):
         fault(f"man -M PREFIX/share/man zolb does not show the page: {proc.stderr}")
 
 
-def check_languages(source, program, version):
+def check_languages(source, command, version):
     nls = source / "nls"
     german = catalog_texts(nls / "zolb.de")
     for lang in ["de_DE.UTF-8", "de", "de-DE"]:
-        status, shown = run_installed(program, lang)
+        status, shown = run_installed(command, lang)
         if status != 1 or shown != usage_screen(german, version):
             fault(f"LANG={lang} with NLSPATH unset shows (status {status}):\n{shown}")
 
@@ -80,7 +85,7 @@ def check_languages(source, program, version):
                                ("de_DE.UTF-8", "", "a set, empty NLSPATH stands"),
                                ("de_DE.UTF-8", "/nonexistent", "a set NLSPATH stands"),
                                (None, None, "no LANG")]:
-        status, shown = run_installed(program, lang, nlspath)
+        status, shown = run_installed(command, lang, nlspath)
         if shown != usage_screen(english, version):
             fault(f"LANG={lang} NLSPATH={nlspath!r} ({why}) shows:\n{shown}")
 
@@ -94,12 +99,12 @@ def check_languages(source, program, version):
             for lang in [f"{language}_{territory}.UTF-8", f"{language}_{territory}",
                          f"{language}-{territory}"]:
                 checked += 1
-                status, shown = run_installed(program, lang)
+                status, shown = run_installed(command, lang)
                 if not shown.startswith(f"ZOLB: {texts['1.0']}\n") or texts["2.0"] not in shown:
                     fault(f"LANG={lang} does not reach zolb.{name}:\n{shown}")
     for language, texts in first_of_language.items():
         checked += 1
-        status, shown = run_installed(program, language)
+        status, shown = run_installed(command, language)
         if not shown.startswith(f"ZOLB: {texts['1.0']}\n"):
             fault(f"LANG={language} does not reach its catalog:\n{shown}")
     return checked
@@ -111,6 +116,9 @@ def main():
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--generator", default="Ninja")
     parser.add_argument("--cxx")
+    parser.add_argument("--toolchain", help="the CMake toolchain file of a cross build")
+    parser.add_argument("--emulator", default="",
+                        help="run the program through this command (a cross build's qemu-user)")
     parser.add_argument("--version", required=True)
     args = parser.parse_args()
     source = Path(args.source)
@@ -118,7 +126,8 @@ def main():
     try:
         prefix = build_and_install(args, work)
         check_files(source, prefix)
-        checked = check_languages(source, prefix / "bin/zolb", args.version)
+        command = shlex.split(args.emulator) + [str(prefix / "bin/zolb")]
+        checked = check_languages(source, command, args.version)
     finally:
         shutil.rmtree(work)
     print(f"install: {checked} LANG values run, {len(FAULTS)} faults")

@@ -4,8 +4,9 @@
 A fenced block marked `sh` whose lines begin with "$ " is an example: each
 such line is a command, run by bash in a directory of the block's own (which
 holds a link `nls` to the source tree's catalogs), with the built zolb first on
-PATH; the lines up to the next command are what it prints, standard output and
-standard error together. A block with any other language, or with commands but
+PATH (with --emulator, a script `zolb` that runs it through the emulator); the
+lines up to the next command are what it prints, standard output and standard
+error together. A block with any other language, or with commands but
 no prompt, must say why it is not run in a comment right above it:
     <!-- example: not run: REASON -->
 or what it needs that the machine may lack:
@@ -14,6 +15,7 @@ Blocks with no language are not commands (a synopsis, say) and are left alone.""
 import argparse
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -55,14 +57,29 @@ def steps(body):
     return [(command, "".join(l + "\n" for l in out)) for command, out in result]
 
 
-def run_block(body, program, source):
+def program_directory(program, emulator):
+    """The directory to put first on PATH, where `zolb` is the program: its own,
+    or, for a program run through an emulator, a new one that holds a script of
+    that name."""
+    if not emulator:
+        return program.parent
+    directory = Path(tempfile.mkdtemp(prefix="zolb-readme-program-"))
+    script = directory / "zolb"
+    script.write_text("#!/bin/sh\nexec " + shlex.join(shlex.split(emulator) + [str(program)])
+                      + ' "$@"\n')
+    script.chmod(0o755)
+    return directory
+
+
+def run_block(body, program, source, emulator):
     faults = []
     work = Path(tempfile.mkdtemp(prefix="zolb-readme-"))
+    path_directory = program_directory(program, emulator)
     try:
         (work / "nls").symlink_to(source / "nls")
         env = {k: v for k, v in os.environ.items()
                if k not in ("LANG", "LANGUAGE", "NLSPATH") and not k.startswith("LC_")}
-        env["PATH"] = f"{program.parent}:/usr/bin:/bin"
+        env["PATH"] = f"{path_directory}:/usr/bin:/bin"
         env["HOME"] = str(work)
         for command, expected in steps(body):
             proc = subprocess.run(["bash", "-c", command], cwd=work, env=env,
@@ -73,6 +90,8 @@ def run_block(body, program, source):
                 faults.append(f"$ {command}\n--- expected\n{expected}--- printed\n{shown}")
     finally:
         shutil.rmtree(work)
+        if path_directory != program.parent:
+            shutil.rmtree(path_directory)
     return faults
 
 
@@ -81,6 +100,8 @@ def main():
     parser.add_argument("--readme", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--emulator", default="",
+                        help="run the program through this command (a cross build's qemu-user)")
     parser.add_argument("--require-all", action="store_true",
                         help="fail, rather than skip, where a needed program is missing")
     args = parser.parse_args()
@@ -110,7 +131,7 @@ def main():
                     skipped.append(f"{where}: {needed} is not installed")
                 continue
         ran += 1
-        faults += [f"{where}:\n{f}" for f in run_block(body, program, source)]
+        faults += [f"{where}:\n{f}" for f in run_block(body, program, source, args.emulator)]
 
     for s in skipped:
         print("not run:", s)

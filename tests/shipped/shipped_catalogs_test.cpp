@@ -34,11 +34,31 @@ std::string joined(const std::vector<std::string> &faults)
     return all;
 }
 
+/* The conversions of `catalog` this system's iconv lacks, as a reason to skip. */
+std::string without_conversions(const shipped_catalog &catalog)
+{
+    std::string reason;
+    for (const std::string &missing : conversions_missing(catalog))
+        reason += (reason.empty() ? "" : ", ") + missing;
+    if (!reason.empty())
+        reason = "this C library's iconv cannot convert " + reason + " (no conversion modules)";
+    return reason;
+}
+
 class shipped : public ::testing::TestWithParam<shipped_catalog> {};
 
 TEST_P(shipped, catalog_is_sound)
 {
     std::vector<std::string> faults = check_catalog(nls_dir, GetParam());
+    EXPECT_TRUE(faults.empty()) << "zolb." << GetParam().name << ":" << joined(faults);
+}
+
+TEST_P(shipped, catalog_is_utf8_and_converts_to_its_code_page)
+{
+    std::string missing = without_conversions(GetParam());
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    std::vector<std::string> faults = check_conversions(nls_dir, GetParam());
     EXPECT_TRUE(faults.empty()) << "zolb." << GetParam().name << ":" << joined(faults);
 }
 
@@ -120,12 +140,14 @@ std::string repeated(const std::string &piece, size_t times)
     return all;
 }
 
-std::vector<std::string> check_file(const std::string &bytes, const char *code_page)
+using checker = std::vector<std::string> (*)(const std::string &, const shipped_catalog &);
+
+std::vector<std::string> check_file(checker check, const std::string &bytes, const char *code_page)
 {
     fs::path dir = fs::temp_directory_path() / ("zolb-catalog-check-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "zolb.xx", std::ios::binary) << bytes;
-    std::vector<std::string> faults = check_catalog(dir.string(), {"xx", code_page, {"DE"}});
+    std::vector<std::string> faults = check(dir.string(), {"xx", code_page, {"DE"}});
     fs::remove_all(dir);
     return faults;
 }
@@ -135,16 +157,20 @@ void PrintTo(const faulty &f, std::ostream *os)
     *os << f.what;
 }
 
-class faulty_catalog : public ::testing::TestWithParam<faulty> {};
-
-TEST_P(faulty_catalog, is_caught)
+void expect_caught(checker check, const faulty &f)
 {
-    const faulty &f = GetParam();
-    std::vector<std::string> faults = check_file(f.file, f.code_page);
+    std::vector<std::string> faults = check_file(check, f.file, f.code_page);
     bool found = false;
     for (const std::string &fault : faults)
         found = found || fault.find(f.fault) != std::string::npos;
     EXPECT_TRUE(found) << f.what << ": expected '" << f.fault << "' among:" << joined(faults);
+}
+
+class faulty_catalog : public ::testing::TestWithParam<faulty> {};
+
+TEST_P(faulty_catalog, is_caught)
+{
+    expect_caught(check_catalog, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(check, faulty_catalog, ::testing::Values(
@@ -167,28 +193,66 @@ INSTANTIATE_TEST_SUITE_P(check, faulty_catalog, ::testing::Values(
     faulty{"no encoding comment", "0.0:a\n", "850", "is not '# Language, UTF-8'"},
     faulty{"encoding comment naming another code", "# German, CP850\n" + std::string(sound_rest),
            "850", "is not '# Language, UTF-8'"},
-    faulty{"Latin-1, not UTF-8", with_description("\xDC" "bersetzt"), "850", "not UTF-8"},
     faulty{"carriage returns", with_description("a\r"), "850", "carriage returns"},
-    faulty{"no euro sign in CP850", with_description("Kostet 5 \xE2\x82\xAC"), "850",
-           "does not convert to CP850"},
-    faulty{"no Polish letter in CP850", with_description("Zamie\xC5\x84"), "850",
-           "does not convert to CP850"},
-    faulty{"no German sharp s in CP866", with_description("Gro\xC3\x9F"), "866",
-           "does not convert to CP866"},
     faulty{"usage line too wide",
            "# German, UTF-8\n2.0:" + repeated("d", 31) + "\n", "850", "80 characters wide"},
     faulty{"error line too wide, counted in characters", with_description(repeated("Ä", 74)),
            "850", "80 characters wide"}),
     [](const auto &info) { return "case_" + std::to_string(info.index); });
 
+/* The faults that iconv finds; skipped where it cannot make the conversion. */
+class faulty_encoding : public ::testing::TestWithParam<faulty> {};
+
+TEST_P(faulty_encoding, is_caught)
+{
+    std::string missing = without_conversions({"xx", GetParam().code_page, {"DE"}});
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    expect_caught(check_conversions, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(check, faulty_encoding, ::testing::Values(
+    faulty{"Latin-1, not UTF-8", with_description("\xDC" "bersetzt"), "850", "not UTF-8 at byte 20"},
+    faulty{"no euro sign in CP850", with_description("Kostet 5 \xE2\x82\xAC"), "850",
+           "does not convert to CP850"},
+    faulty{"no Polish letter in CP850", with_description("Zamie\xC5\x84"), "850",
+           "does not convert to CP850"},
+    faulty{"no German sharp s in CP866", with_description("Gro\xC3\x9F"), "866",
+           "does not convert to CP866"}),
+    [](const auto &info) { return "case_" + std::to_string(info.index); });
+
+/* A code page iconv does not know is said as such, whatever the processor. */
+TEST(faulty_encoding_control, unknown_code_page_is_said)
+{
+    std::vector<std::string> faults = check_file(check_conversions, with_description("a"), "99999");
+    std::set<std::string> said(faults.begin(), faults.end());
+    EXPECT_EQ(said.count("iconv cannot convert from UTF-8 to CP99999"), 1u) << joined(faults);
+    EXPECT_EQ(said.count("iconv cannot convert from CP99999 to UTF-8"), 1u) << joined(faults);
+    for (const std::string &fault : faults)
+        EXPECT_EQ(fault.rfind("iconv cannot convert from ", 0), 0u) << fault;
+}
+
 /* What the cases above break, whole: no fault. The widest lines allowed are
  * 79 characters, even where they take more bytes. */
+const std::string sound_files[] = {
+    with_description("Übersetzt Zeichen \\x41\\101\\\\"), with_description(repeated("Ä", 73)),
+    "# German, UTF-8\n0.0:a\n0.1:b\n1.0:c\n1.1:d\n1.2:e\n1.3:f\n2.0:" + repeated("d", 30) + "\n"};
+
 TEST(faulty_catalog_control, sound_files_have_no_fault)
 {
-    for (const std::string &file :
-         {with_description("Übersetzt Zeichen \\x41\\101\\\\"), with_description(repeated("Ä", 73)),
-          "# German, UTF-8\n0.0:a\n0.1:b\n1.0:c\n1.1:d\n1.2:e\n1.3:f\n2.0:" + repeated("d", 30) + "\n"}) {
-        std::vector<std::string> faults = check_file(file, "850");
+    for (const std::string &file : sound_files) {
+        std::vector<std::string> faults = check_file(check_catalog, file, "850");
+        EXPECT_TRUE(faults.empty()) << file << joined(faults);
+    }
+}
+
+TEST(faulty_encoding_control, sound_files_have_no_fault)
+{
+    std::string missing = without_conversions({"xx", "850", {"DE"}});
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    for (const std::string &file : sound_files) {
+        std::vector<std::string> faults = check_file(check_conversions, file, "850");
         EXPECT_TRUE(faults.empty()) << file << joined(faults);
     }
 }

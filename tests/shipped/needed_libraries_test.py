@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The program needs the C library alone, on every processor and with either
+compiler: `readelf -d` names libc.so.N as its only NEEDED library, beside the
+dynamic loader that `readelf -l` names as its interpreter (the C library's own
+part, which some processors' programs name for a symbol such as the stack
+guard). No libstdc++, libm or libgcc_s.
+
+    needed_libraries_test.py --program PATH [--readelf READELF]"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+NEEDED = re.compile(r"\(?NEEDED\)?\s+Shared library: \[([^\]]+)\]")
+INTERPRETER = re.compile(r"\[Requesting program interpreter: ([^\]]+)\]")
+C_LIBRARY = re.compile(r"libc\.so\.[0-9]+")
+
+
+def readelf(tool, option, program):
+    proc = subprocess.run([tool, option, "-W", program], capture_output=True, text=True)
+    if proc.returncode != 0:
+        sys.exit(f"{tool} {option} {program} failed: {proc.stderr}")
+    return proc.stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--readelf", default="readelf")
+    args = parser.parse_args()
+
+    needed = NEEDED.findall(readelf(args.readelf, "-d", args.program))
+    interpreter = INTERPRETER.findall(readelf(args.readelf, "-l", args.program))
+    loader = os.path.basename(interpreter[0]) if interpreter else None
+    others = [n for n in needed if not C_LIBRARY.fullmatch(n) and n != loader]
+    if not interpreter:
+        print(f"{args.program} is linked statically: it needs no library")
+        return 0
+    print(f"needed libraries: {', '.join(needed)} (interpreter {interpreter[0]})")
+    if others:
+        print(f"FAIL: the program needs {', '.join(others)} beside the C library")
+    if not any(C_LIBRARY.fullmatch(n) for n in needed):
+        print("FAIL: a dynamic program that names no libc.so")
+        others.append("no libc")
+    return 1 if others else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
