@@ -105,7 +105,6 @@ def run_page(page, name, program, source, require_all, skipped):
     return ran, faults
 
 
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
