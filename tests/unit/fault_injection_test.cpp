@@ -16,6 +16,7 @@
 #include "catalog/msgtab.h"
 #include "platform.h"
 #include "test_platform.h"
+#include "tests/expected_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -239,19 +240,18 @@ TEST_F(fault_injection, the_program_runs_whatever_allocation_fails)
         else if (failing == 1)
             messages = simulate_load(lines, 0).messages;
         // (failing == 2: the catalog's own path cannot be made; nothing loads.)
-        auto text = [&](const char *key, const char *fallback) {
+        auto text = [&](const char *key, const std::string &fallback) {
             auto found = messages.find(key);
             return found != messages.end() && found->second ? *found->second : fallback;
         };
         prepare(failing);
         EXPECT_EQ(test_run_main({"x"}), 1) << context;
-        std::string file = text("2.0", "file");
-        EXPECT_EQ(test_stderr(), "ZOLB: " + text("1.0", "Not enough arguments") + "\n" +
-                                     "ZOLB " ZOLB_VERSION "\n"
-                                     "Copyright (C) 2026 The ZOLB developers. MIT License.\n\n" +
-                                     "ZOLB: " + text("0.0", "Translates characters") + "\n" +
-                                     text("0.1", "Usage:") + "\n" +
-                                     "  ZOLB c1 c2 < " + file + " > " + file + "\n")
+        const expected::usage_texts built_in;
+        EXPECT_EQ(test_stderr(),
+                  "ZOLB: " + text("1.0", expected::not_enough_arguments) + "\n" +
+                      expected::usage_screen({text("0.0", built_in.description),
+                                              text("0.1", built_in.usage),
+                                              text("2.0", built_in.file)}))
             << context;
         EXPECT_EQ(test_live_blocks(), table_blocks(messages)) << context;
 
