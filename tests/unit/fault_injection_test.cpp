@@ -8,11 +8,13 @@
  *   - a text copy: the key stays with no text, so its lookup gives the default
  *     (even when an earlier line had given it a text); later lines go on;
  *   - nothing stays allocated but the table's records, keys and texts.
- * Which call is which follows from the loader's own rules: a line buffer of 10
- * bytes doubled as needed, then per stored line a record, a key copy and a text
- * copy for a new key, or a text copy for a known one; one more line buffer finds
- * the end of the file. */
+ * Which call is which follows from the loader's rules: for each line the line
+ * reader's calls (counted by reading that line alone, so that how its buffer
+ * grows is the line reader's business), then per stored line a record, a key
+ * copy and a text copy for a new key, or a text copy for a known one; one more
+ * read finds the end of the file. */
 #include "catalog/catalog.h"
+#include "catalog/line_reader.h"
 #include "catalog/msgtab.h"
 #include "platform.h"
 #include "test_platform.h"
@@ -27,10 +29,16 @@
 
 namespace {
 
+/* A catalog file: its lines, and whether the last one ends in a newline. */
+struct fixture {
+    std::vector<std::string> lines;
+    bool final_newline;
+};
+
 /* A catalog that meets every kind of heap call: a comment, a key given twice,
- * a line that grows the buffer three times, an empty line, a line of exactly
- * ten bytes (one growth, for its NUL), and a last line with no newline. */
-const std::vector<std::string> fixture_lines = {
+ * a line long enough to grow the line buffer, an empty line, a short line,
+ * and a last line with no newline. */
+const fixture every_kind = {{
     "# faults",
     "1.0:first",
     "0.0:a text long enough to grow the line buffer three times",
@@ -38,14 +46,42 @@ const std::vector<std::string> fixture_lines = {
     "",
     "2.0:012345",
     "1.1:last, with no newline",
-};
+}, false};
 
-std::string fixture_file()
+/* Short lines, each a new key, the last one ending in a newline. */
+const fixture three_keys = {{"1.0:one", "1.1:two", "2.0:three"}, true};
+
+std::string file_of(const fixture &f)
 {
     std::string file;
-    for (size_t i = 0; i < fixture_lines.size(); ++i)
-        file += fixture_lines[i] + (i + 1 < fixture_lines.size() ? "\n" : "");
+    for (size_t i = 0; i < f.lines.size(); ++i)
+        file += f.lines[i] + (i + 1 < f.lines.size() || f.final_newline ? "\n" : "");
     return file;
+}
+
+/* The heap calls of read_line for a file of `bytes`, up to its first line. */
+long reader_calls(const std::string &bytes)
+{
+    test_platform_reset();
+    test_add_file("line", bytes);
+    platform_file *file = platform_file_open("line");
+    platform_release(read_line(file, 0));
+    platform_file_close(file);
+    long calls = test_heap_calls();
+    test_platform_reset();
+    return calls;
+}
+
+/* The line reader's heap calls for each line the tests load, and for the read
+ * that meets the end of the file: counted once, before each test. */
+std::map<std::string, long> line_calls;
+long end_of_file_calls = 0;
+
+void count_reader_calls(const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
+        line_calls[line] = reader_calls(line + "\n");
+    end_of_file_calls = reader_calls("");
 }
 
 /* key -> its text, or no text (a record whose text copy failed). */
@@ -63,11 +99,9 @@ expected_load simulate_load(const std::vector<std::string> &lines, long failing)
     expected_load out;
     auto call_fails = [&] { return ++out.calls == failing; };
     for (const std::string &line : lines) {
-        if (call_fails())
-            return out; /* no line buffer: the loading ends */
-        for (size_t capacity = 10; capacity < line.size() + 1; capacity *= 2) {
+        for (long call = 0; call < line_calls.at(line); ++call) {
             if (call_fails())
-                return out; /* the buffer cannot grow: the loading ends */
+                return out; /* no line buffer, or it cannot grow: the loading ends */
         }
         if (line.empty() || line[0] == '#')
             continue;
@@ -82,7 +116,8 @@ expected_load simulate_load(const std::vector<std::string> &lines, long failing)
         }
         known->second = call_fails() ? std::nullopt : std::optional<std::string>(text);
     }
-    call_fails(); /* the buffer that meets the end of the file */
+    for (long call = 0; call < end_of_file_calls; ++call)
+        call_fails(); /* the read that meets the end of the file */
     return out;
 }
 
@@ -122,9 +157,19 @@ void expect_table(const table &expected, const std::string &context)
     EXPECT_EQ(test_open_files(), 0u) << context << ": a file was left open";
 }
 
+/* The catalog the whole program loads in the last test. */
+const std::vector<std::string> program_lines = {"0.0:Übersetzt Zeichen", "0.1:Aufruf:",
+                                                "1.0:Zu wenige Argumente", "2.0:Datei"};
+
 class fault_injection : public ::testing::Test {
 protected:
-    void SetUp() override { test_platform_reset(); }
+    void SetUp() override
+    {
+        count_reader_calls(every_kind.lines);
+        count_reader_calls(three_keys.lines);
+        count_reader_calls(program_lines);
+        test_platform_reset();
+    }
     void TearDown() override { test_platform_reset(); }
 };
 
@@ -132,9 +177,9 @@ TEST_F(fault_injection, the_fixture_meets_every_kind_of_heap_call)
 {
     // Without a failure the load makes exactly the calls the rules give, and
     // the fixture holds at least one call of each kind that matters.
-    test_add_file("\\cat", fixture_file());
+    test_add_file("\\cat", file_of(every_kind));
     ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
-    expected_load clean = simulate_load(fixture_lines, 0);
+    expected_load clean = simulate_load(every_kind.lines, 0);
     EXPECT_EQ(test_heap_calls(), clean.calls);
     expect_table(clean.messages, "no failure");
     EXPECT_EQ(clean.messages.at("1.0"), "second");
@@ -143,15 +188,18 @@ TEST_F(fault_injection, the_fixture_meets_every_kind_of_heap_call)
 
 TEST_F(fault_injection, each_heap_call_of_a_load_fails_in_turn)
 {
-    long calls = simulate_load(fixture_lines, 0).calls;
-    for (long failing = 1; failing <= calls + 1; ++failing) {
-        test_platform_reset();
-        test_add_file("\\cat", fixture_file());
-        test_fail_heap_call(failing);
-        std::string context = "heap call " + std::to_string(failing) + " failing";
-        // A file that opened counts as loaded, however little of it was read.
-        EXPECT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED) << context;
-        expect_table(simulate_load(fixture_lines, failing).messages, context);
+    for (const fixture &f : {every_kind, three_keys}) {
+        long calls = simulate_load(f.lines, 0).calls;
+        for (long failing = 1; failing <= calls + 1; ++failing) {
+            test_platform_reset();
+            test_add_file("\\cat", file_of(f));
+            test_fail_heap_call(failing);
+            std::string context = f.lines[0] + "...: heap call " + std::to_string(failing) +
+                                  " of " + std::to_string(calls) + " failing";
+            // A file that opened counts as loaded, however little of it was read.
+            EXPECT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED) << context;
+            expect_table(simulate_load(f.lines, failing).messages, context);
+        }
     }
 }
 
@@ -160,15 +208,15 @@ TEST_F(fault_injection, a_failed_replacement_falls_back_to_the_default)
     // The failing call wanted: the text copy of the second '1.0' line, the
     // one call after which '1.0' has no text while '2.0' still loads.
     long failing = 0;
-    long calls = simulate_load(fixture_lines, 0).calls;
+    long calls = simulate_load(every_kind.lines, 0).calls;
     for (long n = 1; n <= calls && failing == 0; ++n) {
-        expected_load load = simulate_load(fixture_lines, n);
+        expected_load load = simulate_load(every_kind.lines, n);
         auto one_zero = load.messages.find("1.0");
         if (one_zero != load.messages.end() && !one_zero->second && load.messages.count("2.0"))
             failing = n;
     }
     ASSERT_NE(failing, 0);
-    test_add_file("\\cat", fixture_file());
+    test_add_file("\\cat", file_of(every_kind));
     test_fail_heap_call(failing);
     ASSERT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
     // 'first' was released when 'second' replaced it; the copy of 'second'
@@ -214,10 +262,8 @@ TEST_F(fault_injection, the_program_runs_whatever_allocation_fails)
     // The whole program, in-process, with each heap call of its run failing in
     // turn: the usage screen shows each text from the catalog or its default,
     // as the load left the table, and the copy is never touched.
-    const std::string catalog = "0.0:Übersetzt Zeichen\n0.1:Aufruf:\n1.0:Zu wenige Argumente\n"
-                                "2.0:Datei\n";
-    const std::vector<std::string> lines = {"0.0:Übersetzt Zeichen", "0.1:Aufruf:",
-                                            "1.0:Zu wenige Argumente", "2.0:Datei"};
+    const std::string catalog = file_of({program_lines, true});
+    const std::vector<std::string> &lines = program_lines;
     auto prepare = [&](long failing) {
         test_platform_reset();
         test_set_env("LANG", "de");
