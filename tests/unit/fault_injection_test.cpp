@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -228,33 +229,48 @@ TEST_F(fault_injection, a_failed_replacement_falls_back_to_the_default)
 
 TEST_F(fault_injection, a_candidate_path_that_cannot_be_made_is_skipped)
 {
-    // The search makes each candidate's path on the heap. Without memory for
-    // it the candidate cannot be opened, and the search goes on to the next.
+    // Whichever heap call of the search fails before a catalog opens, the
+    // candidate being made is skipped and the search goes on with the next.
     // Candidates: A\de\zolb, A\zolb.de, B\de\zolb, B\zolb.de (a catalog), and
     // then C's, where another catalog waits.
-    auto search = [](long failing) {
+    auto search = [](long failing, bool with_catalogs, const char *nlspath = "A;B;C") {
         test_platform_reset();
         test_set_env("LANG", "de");
-        test_set_env("NLSPATH", "A;B;C");
-        test_add_file("B\\zolb.de", "1.0:from B\n");
-        test_add_file("C\\zolb.de", "1.0:from C\n");
+        test_set_env("NLSPATH", nlspath);
+        if (with_catalogs) {
+            test_add_file("B\\zolb.de", "1.0:from B\n");
+            test_add_file("C\\zolb.de", "1.0:from C\n");
+        }
         test_fail_heap_call(failing);
         return catalog_open("zolb", 0);
     };
-    const std::vector<std::string> all = {"A\\de\\zolb", "A\\zolb.de", "B\\de\\zolb", "B\\zolb.de"};
-    for (long failing = 1; failing <= 3; ++failing) {
-        EXPECT_EQ(search(failing), CATALOG_LOADED);
-        std::vector<std::string> tried = all;
-        tried.erase(tried.begin() + (failing - 1));
-        EXPECT_EQ(test_opened_paths(), tried) << "heap call " << failing << " failing";
-        EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"), "from B");
+    const std::vector<std::string> in_order = {"A\\de\\zolb", "A\\zolb.de", "B\\de\\zolb",
+                                               "B\\zolb.de", "C\\de\\zolb", "C\\zolb.de"};
+    // The calls a search makes for the first four candidates: those of one
+    // through A and B that finds no catalog.
+    EXPECT_EQ(search(0, false, "A;B"), CATALOG_NOT_FOUND);
+    const long calls = test_heap_calls();
+    ASSERT_GT(calls, 0);
+    bool skipped_the_catalog = false;
+    for (long failing = 1; failing <= calls; ++failing) {
+        std::string context = "heap call " + std::to_string(failing) + " failing";
+        EXPECT_EQ(search(failing, true), CATALOG_LOADED) << context;
+        const std::vector<std::string> &tried = test_opened_paths();
+        size_t skipped = 0;
+        while (skipped < tried.size() && tried[skipped] == in_order[skipped])
+            ++skipped;
+        ASSERT_LT(skipped, 4u) << context << ": no candidate skipped";
+        std::vector<std::string> want(in_order.begin(), in_order.begin() + 4);
+        want.erase(want.begin() + skipped);
+        if (skipped == 3)
+            want.insert(want.end(), in_order.begin() + 4, in_order.end());
+        EXPECT_EQ(tried, want) << context;
+        EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"),
+                     skipped == 3 ? "from C" : "from B") << context;
+        EXPECT_EQ(test_live_blocks(), 3u) << context << ": only the table's record, key and text";
+        skipped_the_catalog = skipped_the_catalog || skipped == 3;
     }
-    EXPECT_EQ(search(4), CATALOG_LOADED);
-    EXPECT_EQ(test_opened_paths(), std::vector<std::string>({"A\\de\\zolb", "A\\zolb.de",
-                                                             "B\\de\\zolb", "C\\de\\zolb",
-                                                             "C\\zolb.de"}));
-    EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"), "from C");
-    EXPECT_EQ(test_live_blocks(), 3u) << "only the table's record, key and text";
+    EXPECT_TRUE(skipped_the_catalog) << "no failing call made the search pass over B\\zolb.de";
 }
 
 TEST_F(fault_injection, the_program_runs_whatever_allocation_fails)
@@ -264,34 +280,45 @@ TEST_F(fault_injection, the_program_runs_whatever_allocation_fails)
     // as the load left the table, and the copy is never touched.
     const std::string catalog = file_of({program_lines, true});
     const std::vector<std::string> &lines = program_lines;
-    auto prepare = [&](long failing) {
+    auto prepare = [&](long failing, bool with_catalog = true) {
         test_platform_reset();
         test_set_env("LANG", "de");
         test_set_env("NLSPATH", "N");
-        test_add_file("N\\zolb.de", catalog);
+        if (with_catalog)
+            test_add_file("N\\zolb.de", catalog);
         test_set_stdin("banana\n");
         test_fail_heap_call(failing);
     };
     prepare(0);
     ASSERT_EQ(test_run_main({"x"}), 1);
-    // The candidate N\de\zolb costs one call for its path, N\zolb.de one more.
-    const long path_calls = 2;
-    long calls = test_heap_calls();
+    const long calls = test_heap_calls();
+    // The calls the search makes for the paths of N\de\zolb and N\zolb.de:
+    // those of a run that finds no catalog.
+    prepare(0, false);
+    ASSERT_EQ(test_run_main({"x"}), 1);
+    const long path_calls = test_heap_calls();
     ASSERT_EQ(calls, path_calls + simulate_load(lines, 0).calls);
     for (long failing = 1; failing <= calls; ++failing) {
         std::string context = "heap call " + std::to_string(failing) + " failing";
+        prepare(failing);
+        EXPECT_EQ(test_run_main({"x"}), 1) << context;
+        // A failing call of the search skips one candidate: the catalog loads
+        // whole unless its own path was the one that could not be made.
+        const std::vector<std::string> &opened = test_opened_paths();
+        const bool opened_catalog =
+            std::find(opened.begin(), opened.end(), "N\\zolb.de") != opened.end();
+        if (failing <= path_calls) {
+            EXPECT_EQ(opened.size(), 1u) << context << ": not the other candidate alone";
+        }
         table messages;
         if (failing > path_calls)
             messages = simulate_load(lines, failing - path_calls).messages;
-        else if (failing == 1)
+        else if (opened_catalog)
             messages = simulate_load(lines, 0).messages;
-        // (failing == 2: the catalog's own path cannot be made; nothing loads.)
         auto text = [&](const char *key, const std::string &fallback) {
             auto found = messages.find(key);
             return found != messages.end() && found->second ? *found->second : fallback;
         };
-        prepare(failing);
-        EXPECT_EQ(test_run_main({"x"}), 1) << context;
         const expected::usage_texts built_in;
         EXPECT_EQ(test_stderr(),
                   "ZOLB: " + text("1.0", expected::not_enough_arguments) + "\n" +
