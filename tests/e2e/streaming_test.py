@@ -74,7 +74,8 @@ def main():
                         help="start the program through this command (a cross build's qemu-user)")
     options = parser.parse_args()
 
-    proc = subprocess.Popen(shlex.split(options.emulator) + [options.program, "a", "_"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    command = shlex.split(options.emulator) + [options.program, "a", "_"]
+    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             bufsize=0, env={"PATH": os.environ.get("PATH", "/usr/bin:/bin")})
     in_fd, out_fd = proc.stdin.fileno(), proc.stdout.fileno()
     passed = failed = 0
