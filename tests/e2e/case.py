@@ -25,8 +25,9 @@ class Case:
     # What a DOS-family system writes, when not the above with LF as CR LF.
     text_stdout: Optional[bytes] = None
     text_stderr: Optional[bytes] = None
-    # POSIX only: "directory" or "closed" standard input; "full" or "closed"
-    # standard output.
+    # POSIX only: "directory", "closed" or "file" (a regular file holding
+    # `stdin`) standard input; "full", "closed" or "file" (a new regular file,
+    # read back as the output) standard output.
     stdin_from: Optional[str] = None
     stdout_to: Optional[str] = None
 

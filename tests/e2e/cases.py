@@ -150,3 +150,12 @@ CASES += [
     Case("output closed", ["a", "b"], stdin=b"abc", stdout_to="closed",
          stderr=b"ZOLB: Write error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
 ]
+
+# From a regular file into a regular file the copy takes its largest blocks:
+# an input of several of them and a part, every byte value in every position.
+SEVERAL_BLOCKS = bytes(range(256)) * 4100 + bytes(range(97, 256))
+CASES += [
+    Case("a file into a file, several blocks", ["a", "b"], stdin=SEVERAL_BLOCKS,
+         stdin_from="file", stdout_to="file",
+         stdout=SEVERAL_BLOCKS.translate(bytes.maketrans(b"a", b"b")), systems=POSIX_ONLY),
+]
