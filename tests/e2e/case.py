@@ -29,6 +29,15 @@ class Case:
     # standard output.
     stdin_from: Optional[str] = None
     stdout_to: Optional[str] = None
+    # Standard input and output on files of the case's directory, opened by the
+    # backend in place of `stdin`; `stdout` is then what the output file holds
+    # after the run. Standard input reads "f", and standard output is:
+    #   "append"     "f", appending (< f >> f)
+    #   "shared"     standard input's own open file: one position (<> f >&0)
+    #   "ahead"      "f" opened for writing once more, one byte ahead
+    #   "in place"   "f" opened for writing once more, at the start (< f 1<> f)
+    #   "two files"  "g", appending (< f >> g)
+    streams_on: Optional[str] = None
 
     def expected_stdout(self, text_mode: bool) -> bytes:
         if not text_mode:
