@@ -21,7 +21,7 @@ def _open_streams(mode, root):
     if mode == "shared":
         both = os.open(f, os.O_RDWR)
         return both, both, "f"
-    stdin = os.open(f, os.O_RDONLY)
+    stdin = os.open(f, os.O_RDWR if mode == "in place, both read and write" else os.O_RDONLY)
     if mode == "append":
         return stdin, os.open(f, os.O_WRONLY | os.O_APPEND), "f"
     if mode == "two files":
@@ -29,7 +29,7 @@ def _open_streams(mode, root):
     stdout = os.open(f, os.O_RDWR)
     if mode == "ahead":
         os.lseek(stdout, 1, os.SEEK_SET)
-    elif mode != "in place":
+    elif mode not in ("in place", "in place, both read and write"):
         raise ValueError(f"streams_on {mode!r}")
     return stdin, stdout, "f"
 

@@ -36,6 +36,8 @@ class Case:
     #   "shared"     standard input's own open file: one position (<> f >&0)
     #   "ahead"      "f" opened for writing once more, one byte ahead
     #   "in place"   "f" opened for writing once more, at the start (< f 1<> f)
+    #   "in place, both read and write"   the same, standard input opened for
+    #                writing too (POSIX only: 0<> f 1<> f)
     #   "two files"  "g", appending (< f >> g)
     streams_on: Optional[str] = None
 

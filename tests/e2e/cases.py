@@ -191,6 +191,10 @@ CASES += [
          stderr="ZOLB: Eingabedatei ist Ausgabedatei\n".encode(), status=1, systems=NOT_DOS),
     Case("a translation in place", ["a", "_"], files={"f": SAME_FILE}, streams_on="in place",
          stdout=SAME_FILE.replace(b"a", b"_"), systems=NOT_DOS),
+    # Both open alike: only moving one position tells them from one open file.
+    Case("a translation in place, both open for reading and writing", ["a", "_"],
+         files={"f": SAME_FILE}, streams_on="in place, both read and write",
+         stdout=SAME_FILE.replace(b"a", b"_"), systems=POSIX_ONLY),
     Case("an empty file appended to itself", ["a", "b"], files={"f": b""}, streams_on="append",
          systems=NOT_DOS),
     Case("one file appended to another", ["a", "b"], files={"f": b"abc", "g": b"xy"},
