@@ -1,11 +1,12 @@
 # The installation as a package would make it: a build for /usr, its catalogs,
-# man page, README examples (pv included), an install into a temporary prefix,
-# and the .deb and the .tar.gz; then the .zip of the DOS build, whose ZOLB.COM
-# is run from it in DOSBox. The packages are left in build/packages/. (The
-# Windows .zip is tested in 50-win32, whose ctest holds its test.)
+# man page, the command examples of the README and docs/ (pv and parallel
+# included), an install into a temporary prefix, and the .deb and the .tar.gz;
+# then the .zip of the DOS build, whose ZOLB.COM is run from it in DOSBox. The
+# packages are left in build/packages/. (The Windows .zip is tested in 50-win32,
+# whose ctest holds its test.)
 set -euo pipefail
 source tools/lib.sh
-need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv dosbox
+need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv parallel dosbox
 dir=build/check-install
 cmake -S . -B "$dir" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DZOLB_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$ZOLB_JOBS"
