@@ -18,9 +18,9 @@ def _open_streams(mode, root):
     """Standard input and output on the case's files, as Case.streams_on says;
     the output's name."""
     f = str(root / "f")
-    if mode == "shared":
+    if mode in ("shared", "shared, duplicated"):
         both = os.open(f, os.O_RDWR)
-        return both, both, "f"
+        return both, both if mode == "shared" else os.dup(both), "f"
     stdin = os.open(f, os.O_RDWR if mode == "in place, both read and write" else os.O_RDONLY)
     if mode == "append":
         return stdin, os.open(f, os.O_WRONLY | os.O_APPEND), "f"

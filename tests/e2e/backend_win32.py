@@ -81,6 +81,7 @@ def command_line(case, program_win, fill) -> str:
 STREAMS_ON = {
     "append": ("append", "f"),
     "shared": ("stdin", "f"),
+    "shared, duplicated": ("stdin duplicated", "f"),
     "ahead": ("update:1", "f"),
     "in place": ("update", "f"),
     "two files": ("append", "g"),

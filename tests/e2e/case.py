@@ -34,6 +34,8 @@ class Case:
     # after the run. Standard input reads "f", and standard output is:
     #   "append"     "f", appending (< f >> f)
     #   "shared"     standard input's own open file: one position (<> f >&0)
+    #   "shared, duplicated"   the same through a duplicate of the descriptor
+    #                or handle (on POSIX as "shared")
     #   "ahead"      "f" opened for writing once more, one byte ahead
     #   "in place"   "f" opened for writing once more, at the start (< f 1<> f)
     #   "in place, both read and write"   the same, standard input opened for

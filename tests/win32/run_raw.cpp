@@ -25,6 +25,7 @@
  *            "update:N"  the same, moved to position N
  *            "stdin"     the standard input's own handle, which is then opened
  *                        for reading and writing: one position for both
+ *            "stdin duplicated"  the same, through a duplicate of the handle
  * A case that cannot be started gets status -1 and a reason on the runner's
  * standard error; one that runs for more than 20 s is ended with status -2.
  */
@@ -99,6 +100,13 @@ HANDLE open_stdout(const run_case &c, HANDLE in)
         return open_handle(c.stdout_path, GENERIC_WRITE, CREATE_ALWAYS);
     if (mode == "stdin")
         return in;
+    if (mode == "stdin duplicated") {
+        HANDLE duplicate = INVALID_HANDLE_VALUE;
+        if (!DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &duplicate, 0, TRUE,
+                             DUPLICATE_SAME_ACCESS))
+            return INVALID_HANDLE_VALUE;
+        return duplicate;
+    }
     if (mode == "append")
         return open_handle(c.stdout_path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING);
     if (mode.rfind("update", 0) != 0)
@@ -115,8 +123,8 @@ HANDLE open_stdout(const run_case &c, HANDLE in)
 /* Starts one case and waits for it; returns its exit status. */
 long run(const run_case &c, size_t index)
 {
-    HANDLE in = open_handle(c.stdin_path,
-                            c.stdout_mode == "stdin" ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+    bool one_handle = c.stdout_mode.rfind("stdin", 0) == 0;
+    HANDLE in = open_handle(c.stdin_path, one_handle ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                             OPEN_EXISTING);
     HANDLE out = in == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : open_stdout(c, in);
     HANDLE err = open_handle(c.stderr_path, GENERIC_WRITE, CREATE_ALWAYS);
