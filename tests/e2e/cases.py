@@ -2,6 +2,7 @@
 from case import ALL_SYSTEMS, POSIX_ONLY, Case
 
 NOT_DOS = ALL_SYSTEMS - {"dos"}
+WIN32_ONLY = frozenset({"win32"})
 
 VERSION = "1.0.0"
 
@@ -198,6 +199,14 @@ CASES += [
     Case("a translation in place, both open for reading and writing", ["a", "_"],
          files={"f": SAME_FILE}, streams_on="in place, both read and write",
          stdout=SAME_FILE.replace(b"a", b"_"), systems=POSIX_ONLY),
+    # The Windows text mode writes each LF as CR LF: CR LF lines keep their
+    # length in place, but bare LFs would make the output overtake the input.
+    Case("in place, CR LF lines", ["a", "_"], files={"f": b"ab\r\n" * 75000},
+         streams_on="in place", text_stdout=b"_b\r\n" * 75000, systems=WIN32_ONLY),
+    Case("in place, bare LFs would overtake the input", ["a", "_"], files={"f": b"ab\n" * 100000},
+         streams_on="in place", text_stdout=b"ab\n" * 100000, status=1,
+         stderr=b"ZOLB: Write error: the output would overwrite input not yet read\n",
+         systems=WIN32_ONLY),
     Case("an empty file appended to itself", ["a", "b"], files={"f": b""}, streams_on="append",
          systems=NOT_DOS),
     Case("one file appended to another", ["a", "b"], files={"f": b"abc", "g": b"xy"},
