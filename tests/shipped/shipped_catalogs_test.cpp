@@ -1,5 +1,5 @@
 /* The catalogs in nls/, read by the program's own catalog code on the POSIX
- * platform, and the POSIX platform's answer for an unset NLSPATH. */
+ * platform, and the POSIX platform's answers for NLSPATH and LANG. */
 #include "catalog_check.h"
 
 #include "platform.h"
