@@ -16,8 +16,6 @@ ZOLB_README_REQUIRE_ALL=1 ZOLB_KEEP_PACKAGES="$PWD/build/packages" \
 dos=build/check-install-dos
 cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON >/dev/null
 cmake --build "$dos" -j "$ZOLB_JOBS"
-python3 tests/shipped/zip_test.py --build "$dos" --source . --system dos \
-  --version "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dos/CMakeCache.txt")" \
-  --dos-runner "$dos/RUNNER.COM"
+ctest --test-dir "$dos" --output-on-failure --no-tests=error -L shipped
 (cd "$dos" && cpack -G ZIP >/dev/null && cp zolb-*-dos.zip ../packages/)
 ls build/packages
