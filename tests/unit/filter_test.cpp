@@ -145,7 +145,7 @@ TEST_F(filter, a_file_that_is_its_own_output_is_neither_read_nor_written)
     test_set_input_is_output(true);
     test_set_stdin("abc");
     EXPECT_EQ(test_run_main({"a", "b"}), 1);
-    EXPECT_EQ(test_stderr(), "ZOLB: Input file is output file\n");
+    EXPECT_EQ(test_stderr(), "ZOLB: " + expected::input_is_output + "\n");
     EXPECT_EQ(test_stdout(), "");
     EXPECT_EQ(test_stdin_reads(), 0u);
 
@@ -162,7 +162,8 @@ TEST_F(filter, a_file_that_is_its_own_output_is_neither_read_nor_written)
     test_platform_reset();
     test_set_input_is_output(true);
     EXPECT_EQ(test_run_main({"a"}), 1);
-    EXPECT_EQ(test_stderr(), "ZOLB: Not enough arguments\n" + usage_screen);
+    EXPECT_EQ(test_stderr(), "ZOLB: " + expected::not_enough_arguments + "\n" +
+                                 expected::usage_screen());
     EXPECT_EQ(test_input_is_output_calls(), 0u);
 
     // Two different files: the copy runs, after one question.
