@@ -160,6 +160,15 @@ CASES += [Case(name, ["a", "b"], stdin=stdin, stdin_from=stdin_from, stdout_to=s
     ("input closed is not the catalog", b"", "closed", None, True, b"ZOLB: Lesefehler" + BAD_DESCRIPTOR),
 ]]
 
+# From a regular file into a regular file the copy takes its largest blocks:
+# an input of several of them and a part, every byte value in every position.
+SEVERAL_BLOCKS = bytes(range(256)) * 4100 + bytes(range(97, 256))
+CASES += [
+    Case("a file into a file, several blocks", ["a", "b"], stdin=SEVERAL_BLOCKS,
+         stdin_from="file", stdout_to="file",
+         stdout=SEVERAL_BLOCKS.translate(bytes.maketrans(b"a", b"b")), systems=POSIX_ONLY),
+]
+
 # The language on POSIX is that of messages: LC_ALL, else LC_MESSAGES (each
 # when not empty), else LANG. Elsewhere LANG alone counts.
 LOCALE_FILES = {"nls/zolb.de": b"1.0:de\n", "nls/zolb.fr": b"1.0:fr\n", "nls/zolb": b"1.0:none\n"}
@@ -183,9 +192,9 @@ CASES += [
 ]
 
 # A file that is its own output. Its bytes hold no line end and no Ctrl-Z, so
-# that the text mode of the Windows build keeps them as they are; 300,000 of
-# them are several copy blocks.
-SAME_FILE = b"abcdefgh" * 37500
+# that the text mode of the Windows build keeps them as they are; 1 MiB of them
+# is several of the largest copy blocks.
+SAME_FILE = b"abcdefgh" * (MIB // 8)
 INPUT_IS_OUTPUT = b"ZOLB: " + built_in("1.4") + b"\n"
 CASES += [
     Case("input appended to itself", ["a", "b"], files={"f": SAME_FILE}, streams_on="append",
