@@ -66,14 +66,20 @@ def check_program(name, root, prefix):
 
 
 
-def as_debian_lays_it_out(installed, prefix):
-    """The installed tree as the .deb holds it, without the files checked on
-    their own: {relative path: installed entry or None} for those."""
+def as_debian_lays_it_out(installed, prefix, source):
+    """The installed tree as the .deb holds it, less the files checked on
+    their own: {relative path: the bytes it holds, a .gz once unpacked, or
+    None} for those."""
     doc = f"{prefix.strip('/')}/share/doc/zolb"
     man = f"{prefix.strip('/')}/share/man/man1/zolb.1"
     want = dict(installed)
     want.pop(f"{doc}/LICENSE", None)
-    own = {f"{man}.gz": want.pop(man, None), f"{doc}/copyright": None, f"{doc}/changelog.gz": None}
+    own = {f"{doc}/copyright": None, f"{doc}/changelog.gz": None,
+           "usr/share/lintian/overrides/zolb": (source / "debian" / "zolb.lintian-overrides").read_bytes()}
+    # dh_compress gzips the man page and the documents of more than 4 KiB.
+    for path in (man, f"{doc}/README.md"):
+        entry = want.pop(path, ("file", None))
+        own[f"{path}.gz"] = entry[1]
     return want, own
 
 
@@ -98,15 +104,16 @@ def check_deb(deb, installed, prefix, version, source, work):
     root = work / "deb"
     run("dpkg-deb", "-x", str(deb), str(root))
     got = tree(root)
-    want, own = as_debian_lays_it_out(installed, prefix)
+    want, own = as_debian_lays_it_out(installed, prefix, source)
     for rel, content in own.items():
         if rel not in got:
             fault(f"{deb.name} lacks {rel}")
             continue
         got.pop(rel)
         data = (root / rel).read_bytes()
-        if rel.endswith("/zolb.1.gz") and (content is None or gzip.decompress(data) != content[1]):
-            fault(f"{deb.name}: {rel} is not the installed man page, gzipped")
+        if content is not None and (gzip.decompress(data) if rel.endswith(".gz") else data) != content:
+            fault(f"{deb.name}: {rel} is not {'the gzipped form of ' if rel.endswith('.gz') else ''}"
+                  f"what it should hold")
         if rel.endswith("/changelog.gz"):
             first = gzip.decompress(data).decode().splitlines()[0]
             if not first.startswith(f"zolb ({version}) "):
