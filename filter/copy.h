@@ -13,9 +13,9 @@ enum copy_outcome {
 
 /* Copies standard input to standard output to the end of the data, writing the
  * low 8 bits of `replacement` for every byte equal to `match` (a match outside
- * 0 to 255 equals no byte), and flushes standard output. Each block read is
- * written before the next is read. On failure *reason holds the system's text
- * or none. */
+ * 0 to 255 equals no byte), and flushes standard output, after a read error
+ * too. Each block read is written before the next is read. On failure *reason
+ * holds the system's text or none. */
 copy_outcome copy_stream(int16_t match, int16_t replacement, const char **reason);
 
 /* The same with the block given, so tests can try any block size. */

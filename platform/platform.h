@@ -4,7 +4,7 @@
  * else. Each kind of system implements every function below in its own folder
  * (posix/, dos/, win32/; test/ for the unit tests and fuzzers). The platform also
  * owns the process entry: it turns its command line into argc/argv, calls
- * zolb_main, flushes standard output, checks the result and exits with the status.
+ * zolb_main and ends the process with the status it returns.
  *
  * Text mode is the platform's business: the core sees the bytes after any
  * conversion (on DOS and Windows: CR dropped, Ctrl-Z ends the data, LF written as
@@ -16,20 +16,21 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* The program itself: returns the exit status. Called once by the platform's
- * entry (and by tests, in-process, after a reset of the module state). */
+/* The whole program: returns the exit status once standard output has been
+ * flushed (a failed flush is reported as a write error, status 1). Called
+ * once by the platform's entry, which then only ends the process, and by
+ * tests, in-process, after a reset of the module state. */
 int zolb_main(int argc, char **argv);
 
-/* Results of the standard-stream functions. */
+/* Results of the standard-stream functions, each of its own value. */
 enum platform_io_result {
     PLATFORM_IO_OK = 0,
-    PLATFORM_IO_END = 0,        /* platform_stdin_read: the end of the data */
     PLATFORM_IO_FAILED = -1,    /* an error; *reason holds the system's text or none */
     PLATFORM_IO_PEER_GONE = -2  /* the reader of standard output has gone: end quietly */
 };
 
 /* Reads up to `capacity` (> 0) bytes of standard input into `buffer`.
- * Returns the count read (> 0), PLATFORM_IO_END at the end of the data, or
+ * Returns the count read (> 0), 0 at the end of the data, or
  * PLATFORM_IO_FAILED with *reason set to the system's reason text (or to none).
  * Interrupted reads are retried. Never returns 0 before the end. */
 ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason);
@@ -49,15 +50,16 @@ int platform_stdout_flush(const char **reason);
  * there is nowhere left to report them. */
 void platform_stderr_write(const char *bytes, size_t size);
 
-/* A buffer for the copy loop, owned by the platform for the whole run, sized for
- * the system (large where memory is plenty, small in a 64 KiB segment). */
-uint8_t *platform_copy_block(size_t *capacity);
+/* The copy loop's buffer, owned by the platform for the whole run, sized for
+ * the system (large where memory is plenty, small in a 64 KiB segment).
+ * Sets *capacity to its size. */
+uint8_t *platform_copy_buffer(size_t *capacity);
 
 /* The copy loop's kernel: replaces every byte of `bytes` equal to `match` by
  * `replacement`, in place. It lives behind the seam so that a platform may
  * carry builds of it for wider vector units and use the widest that the
  * processor it runs on has; a platform that builds one version of each
- * function takes the portable loop of platform/shared/translate_block.cpp. */
+ * function wraps the portable loop of platform/portable/translate_loop.h. */
 void platform_translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement);
 
 /* Catalog files. */

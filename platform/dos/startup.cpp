@@ -87,9 +87,5 @@ extern "C" void dos_start(void)
     const char *path = dos_program_path();
     arguments[0] = path != nullptr ? const_cast<char *>(path) : fallback_name;
     int argc = split_command_tail();
-    int status = zolb_main(argc, arguments);
-    const char *reason = nullptr;
-    if (platform_stdout_flush(&reason) == PLATFORM_IO_FAILED && status == 0)
-        status = 1;
-    dos_exit(static_cast<uint8_t>(status));
+    dos_exit(static_cast<uint8_t>(zolb_main(argc, arguments)));
 }

@@ -10,14 +10,14 @@ enum : uint16_t { STDIN = 0, STDOUT = 1, STDERR = 2 };
 
 /* The copy loop's block and the output buffer share the segment with the
  * code, the heap and the stack: a few KiB each keep DOS calls few. */
-static uint8_t copy_block[8192];
+static uint8_t copy_buffer[8192];
 static uint8_t out_buffer[4096];
 static uint16_t out_count;
 
-uint8_t *platform_copy_block(size_t *capacity)
+uint8_t *platform_copy_buffer(size_t *capacity)
 {
-    *capacity = sizeof copy_block;
-    return copy_block;
+    *capacity = sizeof copy_buffer;
+    return copy_buffer;
 }
 
 static dos_text_reader stdin_text;
@@ -38,7 +38,7 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
         if (kept > 0)
             return static_cast<ptrdiff_t>(kept);
     }
-    return PLATFORM_IO_END;
+    return 0;
 }
 
 /* Bit 7 of the device information (IOCTL 4400h): a character device. */

@@ -23,9 +23,5 @@ static void hold_closed_standard_descriptors(void)
 int main(int argc, char **argv)
 {
     hold_closed_standard_descriptors();
-    int status = zolb_main(argc, argv);
-    const char *reason = nullptr;
-    if (platform_stdout_flush(&reason) == PLATFORM_IO_FAILED && status == 0)
-        status = 1;
-    exit(status);
+    exit(zolb_main(argc, argv));
 }

@@ -11,12 +11,12 @@
  * on whole blocks instead of half blocks; larger blocks measured slower into a
  * pipe and no faster into a file. It stays in the level-2 cache between the
  * read, the translation and the write. Page-aligned for the kernel's copies. */
-alignas(4096) static uint8_t copy_block[64 * 1024];
+alignas(4096) static uint8_t copy_buffer[64 * 1024];
 
-uint8_t *platform_copy_block(size_t *capacity)
+uint8_t *platform_copy_buffer(size_t *capacity)
 {
-    *capacity = sizeof copy_block;
-    return copy_block;
+    *capacity = sizeof copy_buffer;
+    return copy_buffer;
 }
 
 ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)

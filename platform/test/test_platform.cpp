@@ -34,7 +34,7 @@ struct state {
     size_t stdout_limit = SIZE_MAX;
     int stdout_result = PLATFORM_IO_FAILED;
 
-    std::vector<uint8_t> copy_block = std::vector<uint8_t>(4096);
+    std::vector<uint8_t> copy_buffer = std::vector<uint8_t>(4096);
 
     long fail_heap_at = 0;
     long heap_calls = 0;
@@ -114,7 +114,7 @@ const std::string &test_stdout() { return current().stdout_bytes; }
 const std::string &test_stderr() { return current().stderr_bytes; }
 size_t test_stdin_reads() { return current().stdin_reads; }
 
-void test_set_copy_block(size_t capacity) { current().copy_block.assign(capacity, 0); }
+void test_set_copy_buffer(size_t capacity) { current().copy_buffer.assign(capacity, 0); }
 
 void test_fail_heap_call(long n) { current().fail_heap_at = n; }
 long test_heap_calls() { return current().heap_calls; }
@@ -144,7 +144,7 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
             *reason = "test: broken input";
             return PLATFORM_IO_FAILED;
         }
-        return PLATFORM_IO_END;
+        return 0;
     }
     size_t n = left < capacity ? left : capacity;
     if (s.stdin_chunk != 0 && n > s.stdin_chunk)
@@ -178,10 +178,10 @@ void platform_stderr_write(const char *bytes, size_t size)
     current().stderr_bytes.append(bytes, size);
 }
 
-uint8_t *platform_copy_block(size_t *capacity)
+uint8_t *platform_copy_buffer(size_t *capacity)
 {
-    *capacity = current().copy_block.size();
-    return current().copy_block.data();
+    *capacity = current().copy_buffer.size();
+    return current().copy_buffer.data();
 }
 
 struct platform_file *platform_file_open(const char *path)

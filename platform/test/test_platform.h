@@ -37,8 +37,8 @@ const std::string &test_stdout();
 const std::string &test_stderr();
 size_t test_stdin_reads(); /* calls of platform_stdin_read so far */
 
-/* The copy block platform_copy_block hands out (default 4096 bytes). */
-void test_set_copy_block(size_t capacity);
+/* The buffer platform_copy_buffer hands out (default 4096 bytes). */
+void test_set_copy_buffer(size_t capacity);
 
 /* The heap: the n-th allocation or resize from now on fails (1 = the next; 0 =
  * none fails). */

@@ -72,9 +72,5 @@ int main()
     cmdline_split(tail, tail_length, text, argv + 1, count);
     argv[count + 1] = nullptr;
 
-    int status = zolb_main(static_cast<int>(count + 1), argv);
-    const char *reason = nullptr;
-    if (platform_stdout_flush(&reason) == PLATFORM_IO_FAILED && status == 0)
-        status = 1;
-    ExitProcess(static_cast<UINT>(status));
+    ExitProcess(static_cast<UINT>(zolb_main(static_cast<int>(count + 1), argv)));
 }

@@ -8,10 +8,10 @@
 
 #include <windows.h>
 
-static uint8_t copy_block[64 * 1024];
+static uint8_t copy_buffer[64 * 1024];
 
 /* Room for a whole copy block after conversion, every byte an LF. */
-static uint8_t encoded[2 * sizeof copy_block];
+static uint8_t encoded[2 * sizeof copy_buffer];
 
 static dos_text_reader stdin_text;
 
@@ -22,10 +22,10 @@ static size_t request_limit(DWORD file_type)
     return file_type == FILE_TYPE_CHAR ? 16 * 1024 : 1 << 30;
 }
 
-uint8_t *platform_copy_block(size_t *capacity)
+uint8_t *platform_copy_buffer(size_t *capacity)
 {
-    *capacity = sizeof copy_block;
-    return copy_block;
+    *capacity = sizeof copy_buffer;
+    return copy_buffer;
 }
 
 ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
@@ -39,7 +39,7 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
             DWORD error = GetLastError();
             /* A pipe whose writer has closed it: the end of the data. */
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-                return PLATFORM_IO_END;
+                return 0;
             *reason = system_error_text(error);
             return PLATFORM_IO_FAILED;
         }
@@ -48,13 +48,13 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
          * but Wine ends a Unix pipe with 0 bytes, and reading on would wait
          * there for ever. */
         if (got == 0)
-            return PLATFORM_IO_END;
+            return 0;
         size_t kept = dos_text_decode(&stdin_text, buffer, got);
         if (kept > 0)
             return static_cast<ptrdiff_t>(kept);
         /* Nothing but CRs, or a Ctrl-Z at the start: read on, or end. */
     }
-    return PLATFORM_IO_END;
+    return 0;
 }
 
 /* The reader of a pipe has closed its end (ERROR_BROKEN_PIPE), or is closing

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the command examples of the README and compares what they print.
+"""Runs the command examples of the README and of the pages in docs/ and
+compares what they print.
 
 A fenced block marked `sh` whose lines begin with "$ " is an example: each
 such line is a command, run by bash in a directory of the block's own (which
@@ -76,21 +77,11 @@ def run_block(body, program, source):
     return faults
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--readme", required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--require-all", action="store_true",
-                        help="fail, rather than skip, where a needed program is missing")
-    args = parser.parse_args()
-    args.require_all = args.require_all or os.environ.get("ZOLB_README_REQUIRE_ALL") == "1"
-    program = Path(args.program).resolve()
-    source = Path(args.source).resolve()
-
-    faults, ran, skipped = [], 0, []
-    for line, language, note, body in blocks(Path(args.readme).read_text(encoding="utf-8")):
-        where = f"README line {line}"
+def run_page(page, name, program, source, require_all, skipped):
+    """Runs the examples of one page: (blocks run, faults); skips go to skipped."""
+    faults, ran = [], 0
+    for line, language, note, body in blocks(page.read_text(encoding="utf-8")):
+        where = f"{name} line {line}"
         if not language:
             continue
         prompted = any(l.startswith("$ ") for l in body)
@@ -104,19 +95,48 @@ def main():
         if note and note.startswith("needs "):
             needed = note.split()[1]
             if shutil.which(needed) is None:
-                if args.require_all:
+                if require_all:
                     faults.append(f"{where}: needs {needed}, which is not installed")
                 else:
                     skipped.append(f"{where}: {needed} is not installed")
                 continue
         ran += 1
         faults += [f"{where}:\n{f}" for f in run_block(body, program, source)]
+    return ran, faults
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--page", action="append",
+                        help="a page to run (repeatable); default: README.md and docs/*.md")
+    parser.add_argument("--require-all", action="store_true",
+                        help="fail, rather than skip, where a needed program is missing")
+    args = parser.parse_args()
+    args.require_all = args.require_all or os.environ.get("ZOLB_README_REQUIRE_ALL") == "1"
+    program = Path(args.program).resolve()
+    source = Path(args.source).resolve()
+
+    if args.page:
+        pages = [Path(p).resolve() for p in args.page]
+    else:
+        pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
+
+    faults, ran, skipped = [], 0, []
+    for page in pages:
+        name = page.relative_to(source) if page.is_relative_to(source) else page
+        page_ran, page_faults = run_page(page, name, program, source, args.require_all,
+                                         skipped)
+        ran += page_ran
+        faults += page_faults
 
     for s in skipped:
         print("not run:", s)
     for f in faults:
         print("FAIL:", f)
-    print(f"README examples: {ran} blocks run, {len(skipped)} not run, {len(faults)} faults")
+    print(f"command examples of {len(pages)} pages: {ran} blocks run, {len(skipped)} not run, "
+          f"{len(faults)} faults")
     return 1 if faults or ran == 0 else 0
 
 

@@ -1,15 +1,16 @@
 # The installation as a package would make it: a build for /usr, its catalogs,
-# man page, README examples (pv included), an install into a temporary prefix
-# and the .tar.gz; the program built with only CMake, Ninja and a compiler;
-# the Debian package, built twice from copies of the committed tree in two
-# folders, which must be byte-identical, then checked by lintian,
-# hardening-check, the package test and its as-installed test; then the .zip
-# of the DOS build, whose ZOLB.COM is run from it in DOSBox. The packages are
-# left in build/packages/. (The Windows .zip is tested in 50-win32.)
+# man page, the command examples of the README and docs/ (pv and parallel
+# included), an install into a temporary prefix and the .tar.gz; the program
+# built with only CMake, Ninja and a compiler; the Debian package, built twice
+# from copies of the committed tree in two folders, which must be
+# byte-identical, then checked by lintian, hardening-check, the package test
+# and its as-installed test; then the .zip of the DOS build, whose ZOLB.COM is
+# run from it in DOSBox. The packages are left in build/packages/. (The Windows
+# .zip is tested in 50-win32.)
 set -euo pipefail
 source tools/lib.sh
-need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv dosbox \
-  debhelper fakeroot debootstrap
+need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv parallel \
+  dosbox debhelper fakeroot debootstrap
 version=$(sed -n 's/^project(zolb VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 packages="$PWD/build/packages"
 rm -rf "$packages"

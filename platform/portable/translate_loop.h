@@ -1,6 +1,7 @@
-/* The translation loop, written once for every platform's kernel. */
-#ifndef ZOLB_PLATFORM_TRANSLATE_BLOCK_H
-#define ZOLB_PLATFORM_TRANSLATE_BLOCK_H
+/* The copy loop's portable kernel: the translation loop that every platform's
+ * platform_translate_block wraps. */
+#ifndef ZOLB_PLATFORM_TRANSLATE_LOOP_H
+#define ZOLB_PLATFORM_TRANSLATE_LOOP_H
 
 #include <stddef.h>
 #include <stdint.h>
