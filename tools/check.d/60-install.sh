@@ -75,15 +75,20 @@ cp "$deb/one/$name".* "$deb/one/zolb-dbgsym_"* "$root$inside/"
 cp -r "$deb/one/zolb" "$root$inside/source"
 chroot "$root" lintian -EvIL +pedantic --fail-on error,warning "$inside/$name.changes"
 chroot "$root" dpkg-deb -x "$inside/$name.deb" "$inside/unpacked"
-chroot "$root" hardening-check "$inside/unpacked/usr/bin/zolb"
+# PIE, the stack protector, RELRO and BIND_NOW are required. Not fortify: the
+# one fortifiable call, read(), has sizes known only at run time (see
+# debian/zolb.lintian-overrides); nor control-flow protection, which is no
+# hardening flag of Debian 12's dpkg-buildflags.
+chroot "$root" hardening-check --nofortify --nocfprotection "$inside/unpacked/usr/bin/zolb"
 # The as-installed test: autopkgtest installs the package, runs
 # debian/tests/, and dpkg removes the package again, which must leave nothing.
 chroot "$root" autopkgtest --output-dir "$inside/autopkgtest" "$inside/$name.deb" "$inside/source" -- null
 chroot "$root" dpkg -r zolb
-if chroot "$root" dpkg-query -W -f='${Status}\n' zolb 2>/dev/null | grep -qv '^deinstall ok config-files$\|^unknown'; then
-  chroot "$root" dpkg-query -W -f='${Status}\n' zolb; exit 1
-fi
-[ ! -e "$root/usr/bin/zolb" ] && [ ! -e "$root/usr/share/zolb" ] || { echo "dpkg -r left files"; exit 1; }
+status=$(chroot "$root" dpkg-query -W -f='${Status}' zolb 2>/dev/null || true)
+case "$status" in ""|*" not-installed") ;; *) echo "after dpkg -r, zolb is '$status'"; exit 1 ;; esac
+for left in usr/bin/zolb usr/share/zolb usr/share/doc/zolb usr/share/man/man1/zolb.1.gz; do
+  [ ! -e "$root/$left" ] || { echo "dpkg -r left /$left"; exit 1; }
+done
 
 dos=build/check-install-dos
 cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON >/dev/null
