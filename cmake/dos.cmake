@@ -13,9 +13,8 @@ if(NOT CMAKE_CXX_COMPILER)
 endif()
 
 set(ZOLB_PLATFORM dos CACHE STRING "Platform seam implementation" FORCE)
-# The unit tests and the POSIX e2e run on the host build; this build makes
-# only ZOLB.COM and the DOSBox runner.
-set(ZOLB_TESTS OFF CACHE BOOL "Build the tests" FORCE)
+# The unit tests run on the host build; the tests of this one (ZOLB.COM in
+# DOSBox: the e2e table and the .zip) are in tests/CMakeLists.txt.
 
 # -fno-pie: Debian's g++ makes position-independent code by default, whose
 #   link asks for _GLOBAL_OFFSET_TABLE_.

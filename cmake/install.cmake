@@ -23,65 +23,8 @@ if(zolb_nls_destination MATCHES "^\\.\\./" OR zolb_nls_destination STREQUAL ".."
   set(zolb_nls_destination "${zolb_nls_dir}")
 endif()
 
-# The shipped catalogs, and the table of their code pages and territories.
-file(GLOB zolb_catalogs LIST_DIRECTORIES false CONFIGURE_DEPENDS
-     "${PROJECT_SOURCE_DIR}/nls/zolb.*")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/nls/catalogs")
-
-# Works out the links of nls/catalogs (its header says which): sets
-# `zolb_links` to a list of NAME=CATALOG pairs, zolb.NAME pointing to
-# zolb.CATALOG.
-function(zolb_territory_links)
-  file(STRINGS "${PROJECT_SOURCE_DIR}/nls/catalogs" rows REGEX "^[^#]")
-  set(links)
-  set(made)
-  foreach(row IN LISTS rows)
-    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
-    list(LENGTH fields count)
-    if(count LESS 3)
-      message(FATAL_ERROR "nls/catalogs: '${row}' needs a catalog, a code page and territories")
-    endif()
-    list(GET fields 0 catalog)
-    list(SUBLIST fields 2 -1 territories)
-    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${catalog}")
-      message(FATAL_ERROR "nls/catalogs names zolb.${catalog}, which nls/ does not hold")
-    endif()
-    string(SUBSTRING "${catalog}" 0 2 language)
-    set(names)
-    foreach(territory IN LISTS territories)
-      string(SUBSTRING "${territory}" 0 1 initial)
-      list(APPEND names "${language}_${initial}")
-    endforeach()
-    if(catalog MATCHES "^.._(.)$")
-      list(APPEND names "${language}-${CMAKE_MATCH_1}")
-    endif()
-    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${language}")
-      list(APPEND names "${language}")
-    endif()
-    list(REMOVE_DUPLICATES names)
-    foreach(name IN LISTS names)
-      if(name STREQUAL catalog)
-        continue()
-      endif()
-      if(DEFINED made_${name})
-        if(made_${name} STREQUAL catalog)
-          continue()
-        endif()
-        # The first catalog listed for a language keeps the names it made.
-        if(name STREQUAL language)
-          continue()
-        endif()
-        message(FATAL_ERROR "nls/catalogs: zolb.${name} would serve both zolb.${made_${name}} and zolb.${catalog}")
-      endif()
-      if(EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${name}")
-        message(FATAL_ERROR "nls/catalogs: the link zolb.${name} would hide the catalog of that name")
-      endif()
-      set(made_${name} "${catalog}")
-      list(APPEND links "${name}=${catalog}")
-    endforeach()
-  endforeach()
-  set(zolb_links "${links}" PARENT_SCOPE)
-endfunction()
+# The shipped catalogs, their table and its territory rules.
+include(${CMAKE_CURRENT_LIST_DIR}/nls_catalogs.cmake)
 
 if(ZOLB_PLATFORM STREQUAL "posix")
   target_compile_definitions(zolb_platform_posix PRIVATE "ZOLB_NLS_DIR=\"${zolb_nls_dir}\"")
@@ -106,7 +49,6 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
   install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
-  zolb_territory_links()
   if(IS_ABSOLUTE "${zolb_nls_destination}")
     set(zolb_nls_at_install "\$ENV{DESTDIR}${zolb_nls_destination}")
   else()
@@ -146,7 +88,8 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/dos-catalogs"
             "${PROJECT_SOURCE_DIR}/nls" "${zolb_dos_nls}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${zolb_dos_nls}.stamp"
-    DEPENDS "${PROJECT_SOURCE_DIR}/tools/dos-catalogs" "${PROJECT_SOURCE_DIR}/nls/catalogs"
+    DEPENDS "${PROJECT_SOURCE_DIR}/tools/dos-catalogs" "${PROJECT_SOURCE_DIR}/tools/nls_catalogs.py"
+            "${PROJECT_SOURCE_DIR}/nls/catalogs"
             ${zolb_catalogs}
     COMMENT "Converting the catalogs for the DOS and Windows consoles"
     VERBATIM)
@@ -156,20 +99,14 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
 
   # README.TXT's list of languages: the LANG value that reaches each catalog
   # on these systems (tools/dos-catalogs names the files to match).
-  file(STRINGS "${PROJECT_SOURCE_DIR}/nls/catalogs" rows REGEX "^[^#]")
   set(ZOLB_ZIP_LANGUAGES "")
-  set(languages_seen)
-  foreach(row IN LISTS rows)
-    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
-    list(GET fields 0 catalog)
-    list(GET fields 1 code_page)
-    list(GET fields 2 territory)
-    string(SUBSTRING "${catalog}" 0 2 language)
-    set(lang "${language}")
-    if(catalog MATCHES "_" AND (language IN_LIST languages_seen OR EXISTS "${PROJECT_SOURCE_DIR}/nls/zolb.${language}"))
-      set(lang "${language}-${territory}")
+  foreach(catalog IN LISTS zolb_catalog_names)
+    set(code_page "${zolb_catalog_${catalog}_code_page}")
+    string(SUBSTRING "${catalog}" 0 2 lang)
+    if(NOT zolb_catalog_${catalog}_alone)
+      list(GET zolb_catalog_${catalog}_territories 0 territory)
+      set(lang "${lang}-${territory}")
     endif()
-    list(APPEND languages_seen "${language}")
     file(STRINGS "${PROJECT_SOURCE_DIR}/nls/zolb.${catalog}" comment LIMIT_COUNT 1)
     string(REGEX REPLACE "^# (.*), UTF-8$" "\\1" name "${comment}")
     string(LENGTH "${lang}" width)

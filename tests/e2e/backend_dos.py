@@ -10,26 +10,23 @@ its own (D:, E:, ...): a floppy image with one free cluster of 512 bytes, so
 a case for it writes more than that. Output to "nul" goes to DOS's NUL
 device.
 
-A case may carry `command_line`, the raw command tail (its `args` then say
-what the start-up must make of it), and `via_shell`, to be run by COMMAND.COM
-from a batch file with '<' and '>' redirection, its status being the
-ERRORLEVEL that COMMAND.COM sees (see cases_dos.py)."""
+A case's `command_line` is passed as the raw command tail; one `via_shell` is
+run by COMMAND.COM from a batch file with '<' and '>' redirection, its status
+being the ERRORLEVEL that COMMAND.COM sees (see cases_dos.py)."""
 import os
 import shutil
 import subprocess
 from pathlib import Path
 
+import dos_family
 from case import Result
+from dos_family import Unrepresentable
 
 DOSBOX_START_SECONDS = 60
 SECONDS_PER_CASE = 2
 TAIL_LIMIT = 126
 # The highest ERRORLEVEL the batch tells apart; anything above reads as it.
 ERRORLEVEL_CEILING = 3
-
-
-class Unrepresentable(Exception):
-    """The case cannot be given to ZOLB.COM on DOS as it stands."""
 
 
 def _dos_bytes(text):
@@ -41,27 +38,10 @@ def _fill(text, root):
     return text.replace("{root}", root)
 
 
-def _quote(arg, last):
-    """One argument as the start-up splits it back: a double quote as \\",
-    an argument with blanks or tabs in one quoted run."""
-    if not arg:
-        raise Unrepresentable("an empty argument (an empty pair of quotes gives none)")
-    if b"\r" in arg or b"\0" in arg:
-        raise Unrepresentable("a CR or NUL in an argument")
-    body = arg.replace(b'"', b'\\"')
-    if b" " not in arg and b"\t" not in arg:
-        return body
-    if body.endswith(b"\\"):
-        if not last:
-            raise Unrepresentable("a quoted argument that ends in a backslash")
-        return b'"' + body  # the quote stays open to the end of the line
-    return b'"' + body + b'"'
-
-
 def command_tail(args):
-    """The command tail that the start-up splits into `args`."""
-    parts = [_quote(a, i == len(args) - 1) for i, a in enumerate(args)]
-    return b"".join(b" " + p for p in parts)
+    """The command tail that the start-up splits into `args`: a DOS command
+    tail ends at its CR, and holds no NUL."""
+    return dos_family.command_tail(args, forbidden=b"\r\0")
 
 
 def full_floppy_image():
@@ -100,7 +80,7 @@ class _Plan:
         self.io = io
         self.host_io = work / "IO" / str(index)
         self.problem = None
-        self.via_shell = getattr(case, "via_shell", False)
+        self.via_shell = case.via_shell
         self.full_drive = full_drive
         try:
             self._prepare(work)
@@ -109,7 +89,9 @@ class _Plan:
 
     def _prepare(self, work):
         case = self.case
-        raw = getattr(case, "command_line", None)
+        if case.program_text is not None:
+            raise Unrepresentable("argument 0 of its own (DOS passes only a command tail)")
+        raw = case.command_line
         if raw is not None:
             tail = _dos_bytes(_fill(raw, self.root))
         else:
@@ -119,12 +101,7 @@ class _Plan:
 
         host_root = work / f"C{self.index}"
         host_root.mkdir()
-        for d in case.dirs:
-            (host_root / d).mkdir(parents=True, exist_ok=True)
-        for rel, data in case.files.items():
-            path = host_root / rel
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(data)
+        case.lay_out(host_root)
 
         env = {"PATH": "Z:\\"}
         env.update({k: _fill(v, self.root) for k, v in case.env.items()})

@@ -14,16 +14,7 @@ def _fill(text, root):
 
 
 def _run_one(case, root, program):
-    for d in case.dirs:
-        (root / d).mkdir(parents=True, exist_ok=True)
-    # Named pipes, for the cases that set them (a POSIX-only attribute).
-    for rel in getattr(case, "fifos", ()):
-        (root / rel).parent.mkdir(parents=True, exist_ok=True)
-        os.mkfifo(root / rel)
-    for rel, data in case.files.items():
-        path = root / rel
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(data)
+    case.lay_out(root)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     # A sanitizer build's settings reach the program; they change no output
     # unless a sanitizer reports.

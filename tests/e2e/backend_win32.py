@@ -21,7 +21,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+import dos_family
 from case import Result
+from dos_family import Unrepresentable
 
 WINE = os.environ.get("ZOLB_WINE", "/usr/lib/wine/wine64")
 TIMEOUT = 600
@@ -34,30 +36,9 @@ def windows_path(path) -> str:
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-class Unrepresentable(Exception):
-    """No command line gives these arguments."""
-
-
-def _quote(arg, last):
-    """One argument as the start-up splits it back: a double quote as \\",
-    an argument with blanks or tabs in one quoted run."""
-    if not arg:
-        raise Unrepresentable("an empty argument (an empty pair of quotes gives none)")
-    if "\0" in arg:
-        raise Unrepresentable("a NUL in an argument")
-    body = arg.replace('"', '\\"')
-    if " " not in arg and "\t" not in arg:
-        return body
-    if body.endswith("\\"):
-        if not last:
-            raise Unrepresentable("a quoted argument that ends in a backslash")
-        return '"' + body  # the quote stays open to the end of the line
-    return '"' + body + '"'
-
-
 def command_tail(args) -> str:
     """The command tail that the start-up splits into `args`."""
-    return "".join(" " + _quote(a, i == len(args) - 1) for i, a in enumerate(args))
+    return os.fsdecode(dos_family.command_tail([os.fsencode(a) for a in args]))
 
 
 def command_line(case, program_win, fill) -> str:
@@ -65,8 +46,8 @@ def command_line(case, program_win, fill) -> str:
     own argument 0 (`program_text`) is followed by its `command_line` as it
     stands; the program's path, quoted, by a blank and the `command_line`, as
     DOS puts a command tail after the program's name."""
-    program_text = getattr(case, "program_text", None)
-    raw_tail = getattr(case, "command_line", None)
+    program_text = case.program_text
+    raw_tail = case.command_line
     tail = fill(raw_tail) if raw_tail is not None else None
     if program_text is not None:
         return fill(program_text) + (tail if tail is not None
@@ -105,12 +86,7 @@ def run_cases(cases, workdir: Path, program):
         root = workdir / f"c{i}"
         root.mkdir(parents=True)
         roots.append(root)
-        for d in case.dirs:
-            (root / d).mkdir(parents=True, exist_ok=True)
-        for rel, data in case.files.items():
-            path = root / rel
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(data)
+        case.lay_out(root)
         (root / ".stdin").write_bytes(case.stdin)
         root_win = windows_path(root)
         fill = lambda text: text.replace("{root}", root_win)
@@ -120,7 +96,7 @@ def run_cases(cases, workdir: Path, program):
             problems[i] = f"backend: {e}".encode()
             continue
         started, stdout = program_win, root_win + "\\.stdout"
-        if getattr(case, "via_shell", False):
+        if case.via_shell:
             # cmd.exe runs a batch file that starts the program with its own
             # '<' and '>'; the status is the ERRORLEVEL the program leaves.
             if any(c in line for c in "<>|&^%"):

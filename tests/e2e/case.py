@@ -1,5 +1,7 @@
 """One black-box case of the end-to-end table."""
+import os
 from dataclasses import dataclass, field
+from pathlib import Path
 from typing import Dict, FrozenSet, List, Optional
 
 ALL_SYSTEMS = frozenset({"posix", "dos", "win32"})
@@ -17,18 +19,29 @@ class Case:
     # Only these variables are set, besides PATH. "{root}" stands for the
     # case's directory as the system names it.
     env: Dict[str, str] = field(default_factory=dict)
-    # Files (relative path with '/' -> bytes) and directories made in the
-    # case's directory before it runs.
+    # Made in the case's directory before it runs, by relative paths with '/':
+    # files (path -> bytes), directories, and (POSIX only) named pipes.
     files: Dict[str, bytes] = field(default_factory=dict)
     dirs: List[str] = field(default_factory=list)
+    fifos: List[str] = field(default_factory=list)
     systems: FrozenSet[str] = ALL_SYSTEMS
     # What a DOS-family system writes, when not the above with LF as CR LF.
     text_stdout: Optional[bytes] = None
     text_stderr: Optional[bytes] = None
-    # POSIX only: "directory" or "closed" standard input; "full" or "closed"
+    # POSIX: "directory" or "closed" standard input; "full" or "closed"
+    # standard output. DOS: "closed" standard input; "full", "closed" or "nul"
     # standard output.
     stdin_from: Optional[str] = None
     stdout_to: Optional[str] = None
+    # DOS family: the raw command tail after the program's name; `args` then
+    # say what the start-up must make of it.
+    command_line: Optional[str] = None
+    # DOS family: run by the system's shell (COMMAND.COM, cmd.exe) from a
+    # batch file with its own '<' and '>'; the status is its ERRORLEVEL.
+    via_shell: bool = False
+    # Windows: argument 0 as written at the start of the command line (else
+    # the program's path in quotes).
+    program_text: Optional[str] = None
 
     def expected_stdout(self, text_mode: bool) -> bytes:
         if not text_mode:
@@ -39,6 +52,18 @@ class Case:
         if not text_mode:
             return self.stderr
         return self.text_stderr if self.text_stderr is not None else self.stderr.replace(b"\n", b"\r\n")
+
+    def lay_out(self, root: Path):
+        """Makes the case's directories, named pipes and files under `root`."""
+        for rel in self.dirs:
+            (root / rel).mkdir(parents=True, exist_ok=True)
+        for rel in self.fifos:
+            (root / rel).parent.mkdir(parents=True, exist_ok=True)
+            os.mkfifo(root / rel)
+        for rel, data in self.files.items():
+            path = root / rel
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
 
 
 @dataclass

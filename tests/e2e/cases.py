@@ -1,21 +1,28 @@
 """The end-to-end table: arguments, environment and files -> output, errors, status."""
 from case import ALL_SYSTEMS, POSIX_ONLY, Case
+from expected_texts import BUILT_IN, usage_screen
 
 NOT_DOS = ALL_SYSTEMS - {"dos"}
-
-VERSION = "1.0.0"
-
-
-def usage(description=b"Translates characters", heading=b"Usage:", file=b"file"):
-    return (b"ZOLB " + VERSION.encode() + b"\n"
-            b"Copyright (C) 2026 The ZOLB developers. MIT License.\n"
-            b"\n"
-            b"ZOLB: " + description + b"\n" + heading + b"\n"
-            b"  ZOLB c1 c2 < " + file + b" > " + file + b"\n")
+MIB = 1024 * 1024
 
 
-NOT_ENOUGH = b"ZOLB: Not enough arguments\n" + usage()
-TOO_MANY = b"ZOLB: Too many arguments\n" + usage()
+def built_in(key):
+    """The program's own text for a catalog key."""
+    return BUILT_IN[key].encode()
+
+
+def usage(description=None, heading=None, file=None):
+    """The banner and usage lines after an error line; the texts given stand
+    for a catalog's keys 0.0, 0.1 and 2.0, the built-in ones for the rest."""
+    given = {"0.0": description, "0.1": heading, "2.0": file}
+    texts = {k: v.decode("utf-8", "surrogateescape") for k, v in given.items() if v is not None}
+    return usage_screen(texts).encode("utf-8", "surrogateescape")
+
+
+NOT_ENOUGH = b"ZOLB: " + built_in("1.0") + b"\n" + usage()
+TOO_MANY = b"ZOLB: " + built_in("1.1") + b"\n" + usage()
+READ_ERROR = b"ZOLB: " + built_in("1.2")
+WRITE_ERROR = b"ZOLB: " + built_in("1.3")
 
 GERMAN = ("# German, UTF-8\n"
           "0.0:Übersetzt Zeichen\n"
@@ -29,10 +36,10 @@ GERMAN_NOT_ENOUGH = ("ZOLB: Zu wenige Argumente\n".encode()
                      + usage("Übersetzt Zeichen".encode(), b"Aufruf:", b"Datei"))
 
 
-def catalog_case(name, files, env, stderr_first_line, systems=ALL_SYSTEMS):
+def catalog_case(name, files, env, stderr_first_line, **fields):
     """A call with one argument, showing which catalog text of key 1.0 wins."""
     return Case(name, ["x"], files=files, env=env, status=1,
-                stderr=b"ZOLB: " + stderr_first_line + b"\n" + usage(), systems=systems)
+                stderr=b"ZOLB: " + stderr_first_line + b"\n" + usage(), **fields)
 
 
 CASES = [
@@ -76,9 +83,9 @@ CASES = [
 
     # The catalog search.
     catalog_case("no LANG: defaults", {"nls/zolb.de": GERMAN}, {"NLSPATH": "{root}\\nls"},
-                 b"Not enough arguments"),
+                 built_in("1.0")),
     catalog_case("no NLSPATH: defaults", {"nls/zolb.de": GERMAN}, {"LANG": "de"},
-                 b"Not enough arguments"),
+                 built_in("1.0")),
     Case("German usage screen", ["x"], files={"nls/zolb.de": GERMAN},
          env={"LANG": "de", "NLSPATH": "{root}\\nls"}, stderr=GERMAN_NOT_ENOUGH, status=1),
     Case("German too many", ["1", "2", "3"], files={"nls/zolb.de": GERMAN},
@@ -101,15 +108,16 @@ CASES = [
                                                   "nls/zolb.de": b"1.0:short\n"},
                  {"LANG": "de-DE", "NLSPATH": "{root}\\nls"}, b"long", systems=NOT_DOS),
     catalog_case("underscore needs its own file", {"nls/zolb.de": b"1.0:never\n"},
-                 {"LANG": "de_DE", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+                 {"LANG": "de_DE", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
     catalog_case("extension of a dotted LANG", {"nls/zolb.xyz": b"1.0:dotted\n"},
                  {"LANG": ".xyz", "NLSPATH": "{root}\\nls"}, b"dotted"),
+    # 'nls/de/zolb' is a directory, so 'nls/zolb.de' loads.
     catalog_case("a directory candidate is skipped", {"nls/zolb.de": b"1.0:next\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"next", ),
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"next", dirs=["nls/de/zolb"]),
     catalog_case("missing key falls back", {"nls/zolb.de": b"1.1:only this\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
     catalog_case("empty catalog", {"nls/zolb.de": b""},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
     catalog_case("the last line of a key wins", {"nls/zolb.de": b"1.0:first\n1.0:second\n"},
                  {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"second"),
     catalog_case("a last line without newline counts", {"nls/zolb.de": b"1.1:x\n1.0:last"},
@@ -117,9 +125,9 @@ CASES = [
     catalog_case("colons in the text", {"nls/zolb.de": b"::1.0:a:b\n"},
                  {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"a:b"),
     catalog_case("comments", {"nls/zolb.de": b"#1.0:comment\n# 1.0:comment\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
     catalog_case("key with blanks is not the key", {"nls/zolb.de": b"1.0 : spaced\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"Not enough arguments"),
+                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
     catalog_case("empty text", {"nls/zolb.de": b"1.0:\n"},
                  {"LANG": "de", "NLSPATH": "{root}\\nls"}, b""),
     catalog_case("NUL before newline joins lines", {"nls/zolb.de": b"1.0:one\0\n1.1:two\n"},
@@ -130,23 +138,22 @@ CASES = [
                  {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"cut"),
 ]
 
-# The directory candidate: 'nls/de/zolb' is a directory, so 'nls/zolb.de' loads.
-CASES[[c.name for c in CASES].index("a directory candidate is skipped")].dirs = ["nls/de/zolb"]
-
-CASES += [
-    # Failures of the streams.
-    Case("output on a full device", ["a", "b"], stdin=b"abc", stdout_to="full",
-         stderr=b"ZOLB: Write error: No space left on device\n", status=1, systems=POSIX_ONLY),
-    Case("input is a directory", ["a", "b"], stdin_from="directory",
-         stderr=b"ZOLB: Read error: Is a directory\n", status=1, systems=POSIX_ONLY),
-    Case("German write error", ["a", "b"], stdin=b"abc", stdout_to="full",
-         files={"nls/zolb.de": GERMAN}, env={"LANG": "de", "NLSPATH": "{root}\\nls"},
-         stderr=b"ZOLB: Schreibfehler: No space left on device\n", status=1, systems=POSIX_ONLY),
-    Case("input closed", ["a", "b"], stdin_from="closed",
-         stderr=b"ZOLB: Read error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
-    Case("input closed is not the catalog", ["a", "b"], stdin_from="closed",
-         files={"nls/zolb.de": GERMAN}, env={"LANG": "de", "NLSPATH": "{root}\\nls"},
-         stderr=b"ZOLB: Lesefehler: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
-    Case("output closed", ["a", "b"], stdin=b"abc", stdout_to="closed",
-         stderr=b"ZOLB: Write error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
-]
+# Failures of the streams (POSIX): the error with the system's reason, and
+# status 1. A small input meets the failure at the last write; 1 MiB, larger
+# than any block the program reads, meets it inside the copy.
+GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
+NO_SPACE = b": No space left on device\n"
+BAD_DESCRIPTOR = b": Bad file descriptor\n"
+CASES += [Case(name, ["a", "b"], stdin=stdin, stdin_from=stdin_from, stdout_to=stdout_to,
+               files={"nls/zolb.de": GERMAN} if german else {}, env=GERMAN_ENV if german else {},
+               stderr=stderr, status=1, systems=POSIX_ONLY)
+          for name, stdin, stdin_from, stdout_to, german, stderr in [
+    ("output on a full device", b"abc", None, "full", False, WRITE_ERROR + NO_SPACE),
+    ("1 MiB to a full device", b"a" * MIB, None, "full", False, WRITE_ERROR + NO_SPACE),
+    ("German write error", b"abc", None, "full", True, b"ZOLB: Schreibfehler" + NO_SPACE),
+    ("output closed", b"abc", None, "closed", False, WRITE_ERROR + BAD_DESCRIPTOR),
+    ("1 MiB to a closed output", b"a" * MIB, None, "closed", False, WRITE_ERROR + BAD_DESCRIPTOR),
+    ("input is a directory", b"", "directory", None, False, READ_ERROR + b": Is a directory\n"),
+    ("input closed", b"", "closed", None, False, READ_ERROR + BAD_DESCRIPTOR),
+    ("input closed is not the catalog", b"", "closed", None, True, b"ZOLB: Lesefehler" + BAD_DESCRIPTOR),
+]]

@@ -2,7 +2,7 @@
 line, DOS paths in NLSPATH; and cases that hold on DOS alone: the exit status
 through ERRORLEVEL, failing handles, a full disk and a full heap.
 
-Two kinds of case need more than the shared Case:
+Two kinds of case, for the fields of Case that the DOS family alone knows:
 - LineCase gives the raw command line after the program's name
   (`command_line`); its `args` are what the start-up must make of it, so a
   backend that passes `args` instead runs the same case.
@@ -12,7 +12,7 @@ from dataclasses import dataclass
 from typing import FrozenSet
 
 from case import Case
-from cases import GERMAN, NOT_ENOUGH, TOO_MANY, usage
+from cases import GERMAN, NOT_ENOUGH, READ_ERROR, TOO_MANY, WRITE_ERROR, built_in, usage
 
 DOS_FAMILY = frozenset({"dos", "win32"})
 DOS_ONLY = frozenset({"dos"})
@@ -20,7 +20,6 @@ DOS_ONLY = frozenset({"dos"})
 
 @dataclass
 class LineCase(Case):
-    command_line: str = ""
     systems: FrozenSet[str] = DOS_FAMILY
 
 
@@ -34,7 +33,7 @@ def german_env():
     return {"LANG": "de", "NLSPATH": "{root}\\nls"}
 
 
-def first_line(text, description=b"Translates characters"):
+def first_line(text, description=None):
     """The error line of a call with one argument, then the usage screen."""
     return b"ZOLB: " + text + b"\n" + usage(description)
 
@@ -128,7 +127,7 @@ CASES += [
     ShellCase("errorlevel: 1 after a wrong count", ["a"], stdin=b"abc", stderr=NOT_ENOUGH,
               status=1),
     ShellCase("errorlevel: 1 after a write error", ["a", "b"], stdin=b"a" * 1000, stdout_to="full",
-              stderr=b"ZOLB: Write error\n", status=1),
+              stderr=WRITE_ERROR + b"\n", status=1),
 ]
 
 # Failing handles: DOS gives no reason, so the line ends after the message. A
@@ -136,11 +135,11 @@ CASES += [
 CASES += [Case(name, ["a", "b"], stdin=b"abc" * 400, stdin_from=stdin_from, stdout_to=stdout_to, env=env,
                files=files, stderr=stderr, status=1, systems=DOS_ONLY)
           for name, stdin_from, stdout_to, env, files, stderr in [
-    ("handles: output on a full disk", None, "full", {}, {}, b"ZOLB: Write error\n"),
+    ("handles: output on a full disk", None, "full", {}, {}, WRITE_ERROR + b"\n"),
     ("handles: German output on a full disk", None, "full", german_env(),
      {"nls/zolb.de": GERMAN}, b"ZOLB: Schreibfehler\n"),
-    ("handles: output closed", None, "closed", {}, {}, b"ZOLB: Write error\n"),
-    ("handles: input closed", "closed", None, {}, {}, b"ZOLB: Read error\n"),
+    ("handles: output closed", None, "closed", {}, {}, WRITE_ERROR + b"\n"),
+    ("handles: input closed", "closed", None, {}, {}, READ_ERROR + b"\n"),
     # The catalog takes handle 0 while it loads, and gives it back.
     ("handles: input closed is not the catalog", "closed", None, german_env(),
      {"nls/zolb.de": GERMAN}, b"ZOLB: Lesefehler\n"),
@@ -159,10 +158,10 @@ FLOOD = b"".join(b"9.%d:%s\n" % (n, b"t" * 40) for n in range(2000))
 CASES += [
     Case("heap: a line longer than the heap ends the catalog", ["x"],
          files={"nls/zolb.de": b"0.0:loaded\n1.1:" + b"y" * 65000 + b"\n1.0:after\n"},
-         env=german_env(), stderr=first_line(b"Not enough arguments", b"loaded"), status=1,
+         env=german_env(), stderr=first_line(built_in("1.0"), b"loaded"), status=1,
          systems=DOS_ONLY),
     Case("heap: a full heap keeps the texts before it", ["x"],
          files={"nls/zolb.de": b"0.0:loaded\n" + FLOOD + b"1.0:" + b"z" * 1000 + b"\n"},
-         env=german_env(), stderr=first_line(b"Not enough arguments", b"loaded"), status=1,
+         env=german_env(), stderr=first_line(built_in("1.0"), b"loaded"), status=1,
          systems=DOS_ONLY),
 ]

@@ -1,11 +1,9 @@
-"""Faults from outside: streams that fail, catalog paths that are directories,
-environment values and catalogs far beyond any ordinary size. The large
-inputs are made here, when the table is loaded, and never stored."""
+"""Faults from outside the program's own input: catalog candidates that are
+directories or named pipes, environment values and catalogs far beyond any
+ordinary size. (Streams that fail are in cases.py.) The large inputs are made
+here, when the table is loaded, and never stored."""
 from case import POSIX_ONLY, Case
-from cases import GERMAN, GERMAN_NOT_ENOUGH, usage
-
-MIB = 1024 * 1024
-GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
+from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, MIB, usage
 
 
 def long_nlspath(size):
@@ -37,13 +35,6 @@ def many_lines_catalog(lines):
 LONG_LINE, LONG_TEXT = long_line_catalog(64 * MIB)
 
 CASES = [
-    # Standard output fails: the error and its reason, status 1, whatever the
-    # size of the input (here larger than any block the program reads).
-    Case("1 MiB to a full device", ["a", "b"], stdin=b"a" * MIB, stdout_to="full",
-         stderr=b"ZOLB: Write error: No space left on device\n", status=1, systems=POSIX_ONLY),
-    Case("1 MiB to a closed output", ["a", "b"], stdin=b"a" * MIB, stdout_to="closed",
-         stderr=b"ZOLB: Write error: Bad file descriptor\n", status=1, systems=POSIX_ONLY),
-
     # Every candidate of the first directory, and the first of the second, is
     # a directory: each is skipped, and the last candidate loads.
     Case("directory candidates are skipped to the last", ["x"], files={"b/zolb.de": GERMAN},
@@ -54,7 +45,7 @@ CASES = [
     # A named pipe as a candidate would wait for a writer forever: it is no
     # file, and the search goes on.
     Case("a named pipe candidate is skipped", ["x"], files={"nls/zolb.de": GERMAN},
-         env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1, systems=POSIX_ONLY),
+         fifos=["nls/de/zolb"], env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1, systems=POSIX_ONLY),
 
     # LANG and NLSPATH of 64 KiB: the search runs through every entry, and the
     # third candidate (LANG's first two characters) of the last one loads.
@@ -75,5 +66,3 @@ CASES = [
          stderr=b"ZOLB: text 50100\n" + usage(b"text 50000", b"text 50001", b"text 50200")),
 ]
 
-_named = {c.name: c for c in CASES}
-_named["a named pipe candidate is skipped"].fifos = ["nls/de/zolb"]

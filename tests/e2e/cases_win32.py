@@ -2,28 +2,17 @@
 passes it, rules where the C run-time's splitting and globbing would differ
 from the start-up's, and the Windows environment and paths."""
 from dataclasses import dataclass
-from typing import Optional
 
 from case import Case
-from cases import GERMAN, GERMAN_NOT_ENOUGH, NOT_ENOUGH, usage
+from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, NOT_ENOUGH, usage
 
 WIN32_ONLY = frozenset({"win32"})
 
 
 @dataclass
 class Win32Case(Case):
-    # Argument 0 as written at the start of the command line; the backend
-    # otherwise writes the program's path in quotes.
-    program_text: Optional[str] = None
-    # The command tail after argument 0 as written; `args` then say what the
-    # start-up makes of it.
-    command_line: Optional[str] = None
-    # Run by cmd.exe from a batch file, with its '<' and '>'.
-    via_shell: bool = False
     systems: frozenset = WIN32_ONLY
 
-
-GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
 
 CASES = [
     # Argument 0: quoted up to its closing quote, else up to a blank or tab.

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Runs the end-to-end case table against a built program.
 
-    run.py --system posix|dos|win32 --program PATH [-k SUBSTRING]
+    run.py --system posix|dos|win32 --program PATH --version VERSION [-k SUBSTRING]
 
 Each case's standard output, standard error and exit status are compared
-with the table; the closing line counts the cases passed and failed."""
+with the table; the closing line counts the cases passed and failed.
+VERSION is the one the banner must show, project()'s; -k runs only the cases
+whose names hold SUBSTRING."""
 import argparse
 import importlib
+import os
 import sys
 import tempfile
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+HERE = Path(__file__).resolve().parent
+sys.path[:0] = [str(HERE), str(HERE.parent)]  # the tables, and tests/expected_texts.py
 
 TEXT_MODE_SYSTEMS = {"dos", "win32"}
 
@@ -39,8 +43,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--system", required=True, choices=["posix", "dos", "win32"])
     parser.add_argument("--program", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("-k", dest="only", default="")
     options = parser.parse_args()
+    os.environ["ZOLB_VERSION"] = options.version  # for the tables' usage screens
 
     cases = [c for c in load_cases(options.system) if options.only in c.name]
     backend = importlib.import_module(f"backend_{options.system}")

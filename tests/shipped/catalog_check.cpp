@@ -196,21 +196,11 @@ std::map<std::string, std::string> load_as_program(const std::string &nls_dir,
 
 } // namespace
 
-std::vector<shipped_catalog> read_catalog_table(const std::string &nls_dir)
+std::vector<shipped_catalog> shipped_catalog_table()
 {
-    std::vector<shipped_catalog> rows;
-    std::istringstream table(read_file(nls_dir + "/catalogs"));
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        shipped_catalog row;
-        fields >> row.name >> row.code_page;
-        for (std::string t; fields >> t;)
-            row.territories.push_back(t);
-        rows.push_back(row);
-    }
-    return rows;
+    return {
+#include "catalog_table.inc"
+    };
 }
 
 std::vector<std::string> check_catalog(const std::string &nls_dir, const shipped_catalog &catalog)

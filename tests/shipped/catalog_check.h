@@ -13,8 +13,8 @@ struct shipped_catalog {
     std::vector<std::string> territories; /* ISO 3166-1 codes */
 };
 
-/* The rows of the table nls/catalogs in `nls_dir`. */
-std::vector<shipped_catalog> read_catalog_table(const std::string &nls_dir);
+/* The rows of the table nls/catalogs, as the build read it. */
+std::vector<shipped_catalog> shipped_catalog_table();
 
 /* What is wrong with `nls_dir`/zolb.NAME, one text a fault; none when it is
  * sound. Looks for: an encoding comment missing from the first line, bytes

@@ -11,7 +11,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, catalog_table, fault  # noqa: E402
+from shipped_support import FAULTS, fault, nls_catalogs  # noqa: E402
 
 NAME_83 = re.compile(r"^[A-Z0-9_\-!#$%&'()@^`{}~]{1,8}(\.[A-Z0-9_\-!#$%&'()@^`{}~]{1,3})?$")
 
@@ -46,16 +46,11 @@ def check_converted(source, out):
             fault(f"{path.relative_to(out)}: not CR LF line ends throughout")
 
     reached = set()
-    first_of_language = {}
-    for name, _, _ in catalog_table(nls):
-        first_of_language.setdefault(name[:2], name)
-    for name, code_page, territories in catalog_table(nls):
-        language = name[:2]
+    rows = nls_catalogs.read_table(nls)
+    langs_of = nls_catalogs.dos_langs(rows, nls)
+    for name, code_page, _ in rows:
         original = (nls / f"zolb.{name}").read_bytes().decode("utf-8")
-        langs = [f"{language}-{t}" for t in territories]
-        if first_of_language[language] == name:
-            langs.append(language)
-        for lang in langs:
+        for lang in langs_of[name]:
             found = dos_search(out, lang)
             if found is None:
                 fault(f"LANG={lang}: the DOS search finds no catalog")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Builds ZOLB for a temporary prefix, installs it there with `cmake --install`,
 and runs the installed program as a user would: NLSPATH unset, LANG as a
-desktop or DOS sets it. Every territory of nls/catalogs must reach its catalog."""
+desktop or DOS sets it. The links among the installed catalogs must be the
+ones tools/nls_catalogs.py lists (the CMake install and the Python tools read
+nls/catalogs each on their own), and every territory must reach its catalog."""
 import argparse
 import os
 import shutil
@@ -11,7 +13,8 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, catalog_table, catalog_texts, fault, usage_screen  # noqa: E402
+from shipped_support import (FAULTS, catalog_texts, expected_texts, fault, nls_catalogs,  # noqa: E402
+                             usage_screen)
 
 
 def run_installed(program, lang, nlspath=None):
@@ -53,11 +56,20 @@ def check_files(source, prefix):
             fault(f"{installed} is not installed as a file")
         elif installed.read_bytes() != catalog.read_bytes():
             fault(f"{installed} differs from nls/{catalog.name}")
+    made = {}
     for link in sorted(nls.iterdir()):
         if link.is_symlink():
             target = os.readlink(link)
             if "/" in target or not (nls / target).is_file() or (nls / target).is_symlink():
                 fault(f"{link.name} -> {target} is not a link to a catalog beside it")
+            made[link.name] = target
+    listed = {f"zolb.{name}": f"zolb.{catalog}"
+              for name, catalog in nls_catalogs.posix_links(nls_catalogs.read_table(source / "nls"),
+                                                            source / "nls").items()}
+    for name in sorted(made.keys() | listed.keys()):
+        if made.get(name) != listed.get(name):
+            fault(f"{name}: the install links it to {made.get(name)}, "
+                  f"tools/nls_catalogs.py to {listed.get(name)}")
     # The man page is found where man looks for it.
     proc = subprocess.run(["man", "-M", str(prefix / "share/man"), "-P", "cat", "zolb"],
                           capture_output=True, text=True, env=dict(os.environ, MANWIDTH="80"))
@@ -73,8 +85,7 @@ def check_languages(source, program, version):
         if status != 1 or shown != usage_screen(german, version):
             fault(f"LANG={lang} with NLSPATH unset shows (status {status}):\n{shown}")
 
-    english = {"0.0": "Translates characters", "0.1": "Usage:", "1.0": "Not enough arguments",
-               "2.0": "file"}
+    english = expected_texts.BUILT_IN
     for lang, nlspath, why in [("en_US.UTF-8", None, "no English catalog"),
                                ("C.UTF-8", None, "no catalog for C"),
                                ("de_DE.UTF-8", "", "a set, empty NLSPATH stands"),
@@ -84,24 +95,22 @@ def check_languages(source, program, version):
         if shown != usage_screen(english, version):
             fault(f"LANG={lang} NLSPATH={nlspath!r} ({why}) shows:\n{shown}")
 
-    first_of_language = {}
+    rows = nls_catalogs.read_table(nls)
+    alone = nls_catalogs.language_catalogs(rows, nls)
     checked = 0
-    for name, _code_page, territories in catalog_table(nls):
+    for name, _code_page, territories in rows:
         texts = catalog_texts(nls / f"zolb.{name}")
         language = name[:2]
-        first_of_language.setdefault(language, texts)
-        for territory in territories:
-            for lang in [f"{language}_{territory}.UTF-8", f"{language}_{territory}",
-                         f"{language}-{territory}"]:
-                checked += 1
-                status, shown = run_installed(program, lang)
-                if not shown.startswith(f"ZOLB: {texts['1.0']}\n") or texts["2.0"] not in shown:
-                    fault(f"LANG={lang} does not reach zolb.{name}:\n{shown}")
-    for language, texts in first_of_language.items():
-        checked += 1
-        status, shown = run_installed(program, language)
-        if not shown.startswith(f"ZOLB: {texts['1.0']}\n"):
-            fault(f"LANG={language} does not reach its catalog:\n{shown}")
+        langs = [lang for territory in territories
+                 for lang in (f"{language}_{territory}.UTF-8", f"{language}_{territory}",
+                              f"{language}-{territory}")]
+        if name in alone:
+            langs.append(language)
+        for lang in langs:
+            checked += 1
+            status, shown = run_installed(program, lang)
+            if not shown.startswith(f"ZOLB: {texts['1.0']}\n") or texts["2.0"] not in shown:
+                fault(f"LANG={lang} does not reach zolb.{name}:\n{shown}")
     return checked
 
 

@@ -42,7 +42,7 @@ TEST_P(shipped, catalog_is_sound)
     EXPECT_TRUE(faults.empty()) << "zolb." << GetParam().name << ":" << joined(faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(nls, shipped, ::testing::ValuesIn(read_catalog_table(nls_dir)),
+INSTANTIATE_TEST_SUITE_P(nls, shipped, ::testing::ValuesIn(shipped_catalog_table()),
                          [](const auto &info) { return info.param.name; });
 
 TEST(catalog_table, lists_every_shipped_catalog_once)
@@ -55,7 +55,7 @@ TEST(catalog_table, lists_every_shipped_catalog_once)
     }
     std::multiset<std::string> listed;
     std::set<std::string> languages;
-    for (const shipped_catalog &c : read_catalog_table(nls_dir)) {
+    for (const shipped_catalog &c : shipped_catalog_table()) {
         listed.insert(c.name);
         languages.insert(c.name.substr(0, 2));
         EXPECT_TRUE(c.code_page == "850" || c.code_page == "852" || c.code_page == "866")

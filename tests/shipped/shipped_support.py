@@ -1,5 +1,14 @@
 """What the tests of the shipped files share: fault counting, reading a
-catalog and the catalog table, and the usage screen a catalog gives."""
+catalog, the usage screen a catalog gives, and (from tools/nls_catalogs.py)
+the catalog table with its territory rules."""
+import sys
+from pathlib import Path
+
+TESTS = Path(__file__).resolve().parent.parent
+sys.path[:0] = [str(TESTS), str(TESTS.parent / "tools")]
+import expected_texts  # noqa: E402
+import nls_catalogs  # noqa: E402,F401  (shared with tools/dos-catalogs)
+
 FAULTS = []
 
 
@@ -18,22 +27,6 @@ def catalog_texts(path):
     return texts
 
 
-def catalog_table(nls):
-    """The rows of nls/catalogs: (catalog, code page, territories)."""
-    rows = []
-    for line in (nls / "catalogs").read_text().splitlines():
-        if line.strip() and not line.startswith("#"):
-            name, code_page, *territories = line.split()
-            rows.append((name, code_page, territories))
-    return rows
-
-
 def usage_screen(texts, version):
     """What a call with one argument writes to standard error, as POSIX writes it."""
-    return (f"ZOLB: {texts['1.0']}\n"
-            f"ZOLB {version}\n"
-            "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
-            "\n"
-            f"ZOLB: {texts['0.0']}\n"
-            f"{texts['0.1']}\n"
-            f"  ZOLB c1 c2 < {texts['2.0']} > {texts['2.0']}\n")
+    return f"ZOLB: {texts['1.0']}\n" + expected_texts.usage_screen(texts, version)

@@ -19,7 +19,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 from dos_catalogs_test import NAME_83, dos_search  # noqa: E402
-from shipped_support import FAULTS, catalog_table, catalog_texts, fault, usage_screen  # noqa: E402
+from shipped_support import FAULTS, catalog_texts, fault, nls_catalogs, usage_screen  # noqa: E402
 
 
 def crlf_text(name, data):
@@ -159,7 +159,7 @@ def main():
         listed = re.findall(r"^    LANG=(\S+)\s", readme, re.M)
         languages = []
         nls = work / "unpacked" / "NLS"
-        for name, code_page, _ in catalog_table(source / "nls"):
+        for name, code_page, _ in nls_catalogs.read_table(source / "nls"):
             reaching = [lang for lang in listed
                         if (found := dos_search(nls, lang)) is not None
                         and catalog_of.get(str(found.relative_to(nls))) == name]

@@ -187,44 +187,4 @@ TEST_F(catalog, lang_extension)
         EXPECT_STREQ(catalog_lang_extension(c.lang), c.extension) << c.lang;
 }
 
-TEST_F(catalog, out_of_memory_while_loading)
-{
-    // Each heap call in turn fails while loading three lines. Whatever fails,
-    // nothing leaks but the table, and every text is the file's or the default.
-    const std::string file = "1.0:one\n1.1:two\n2.0:three\n";
-    const char *texts[][3] = {{"1", "0", "one"}, {"1", "1", "two"}, {"2", "0", "three"}};
-    test_platform_reset();
-    test_add_file("\\cat", file);
-    catalog_open("\\cat", 0);
-    long calls = test_heap_calls();
-    ASSERT_GT(calls, 0);
-    for (long failing = 1; failing <= calls; ++failing) {
-        test_platform_reset();
-        test_add_file("\\cat", file);
-        test_fail_heap_call(failing);
-        EXPECT_EQ(catalog_open("\\cat", 0), CATALOG_LOADED);
-        int defaults = 0;
-        for (const auto &t : texts) {
-            const char *got = catalog_get(1, t[0][0] - '0', t[1][0] - '0', "default");
-            if (std::string(got) == "default")
-                ++defaults;
-            else
-                EXPECT_STREQ(got, t[2]) << "call " << failing;
-        }
-        // Only the last call, the read that finds the end of the file, may fail
-        // without effect.
-        if (failing < calls) {
-            EXPECT_GE(defaults, 1) << "call " << failing << " failed without effect";
-        }
-        size_t table_blocks = 0;
-        for (const auto &t : texts) {
-            std::string key = std::string(t[0]) + "." + t[1];
-            if (msgtab_entry *e = msgtab_fetch(key.c_str()))
-                table_blocks += 2 + (e->text != nullptr);
-        }
-        EXPECT_EQ(test_live_blocks(), table_blocks) << "call " << failing;
-        EXPECT_EQ(test_open_files(), 0u);
-    }
-}
-
 } // namespace

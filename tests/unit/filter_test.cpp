@@ -2,6 +2,7 @@
 #include "filter/parse_char.h"
 #include "platform.h"
 #include "test_platform.h"
+#include "tests/expected_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,21 @@ protected:
     void TearDown() override { test_platform_reset(); }
 };
 
-const std::string usage_screen = "ZOLB " ZOLB_VERSION "\n"
-                                 "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
-                                 "\n"
-                                 "ZOLB: Translates characters\n"
-                                 "Usage:\n"
-                                 "  ZOLB c1 c2 < file > file\n";
-
 TEST_F(filter, wrong_argument_counts_show_the_usage_screen)
 {
     const struct {
         std::vector<std::string> args;
-        const char *error;
+        std::string error;
     } cases[] = {
-        {{}, "ZOLB: Not enough arguments\n"},
-        {{"a"}, "ZOLB: Not enough arguments\n"},
-        {{"a", "b", "c"}, "ZOLB: Too many arguments\n"},
+        {{}, "ZOLB: " + expected::not_enough_arguments + "\n"},
+        {{"a"}, "ZOLB: " + expected::not_enough_arguments + "\n"},
+        {{"a", "b", "c"}, "ZOLB: " + expected::too_many_arguments + "\n"},
     };
     for (const auto &c : cases) {
         test_platform_reset();
         test_set_stdin("input");
         EXPECT_EQ(test_run_main(c.args), 1);
-        EXPECT_EQ(test_stderr(), c.error + usage_screen);
+        EXPECT_EQ(test_stderr(), c.error + expected::usage_screen());
         EXPECT_EQ(test_stdout(), "");
         EXPECT_EQ(test_stdin_reads(), 0u) << "no input is read";
     }
@@ -50,13 +44,8 @@ TEST_F(filter, usage_screen_in_the_catalog_language)
     test_add_file("N\\zolb.de", "0.0:Übersetzt Zeichen\n0.1:Aufruf:\n1.1:Zu viele Argumente\n"
                                 "2.0:Datei\n");
     EXPECT_EQ(test_run_main({"a", "b", "c"}), 1);
-    EXPECT_EQ(test_stderr(), "ZOLB: Zu viele Argumente\n"
-                             "ZOLB " ZOLB_VERSION "\n"
-                             "Copyright (C) 2026 The ZOLB developers. MIT License.\n"
-                             "\n"
-                             "ZOLB: Übersetzt Zeichen\n"
-                             "Aufruf:\n"
-                             "  ZOLB c1 c2 < Datei > Datei\n");
+    EXPECT_EQ(test_stderr(), "ZOLB: Zu viele Argumente\n" +
+                                 expected::usage_screen({"Übersetzt Zeichen", "Aufruf:", "Datei"}));
 }
 
 /* What the copy must give: the character-at-a-time rule. */

@@ -67,18 +67,16 @@ TEST_F(line_reader, splits_at_newlines)
         EXPECT_EQ(lines_of(c.input, c.continuation), c.expected) << "input '" << c.input << "'";
 }
 
-TEST_F(line_reader, buffer_doubles_from_ten)
+TEST_F(line_reader, lines_of_every_length_come_back_whole)
 {
-    // Ten characters fill the first buffer; the NUL needs one resize, to 20.
-    test_add_file("f", "0123456789\n");
-    platform_file *file = platform_file_open("f");
-    char *line = read_line(file, 0);
-    ASSERT_NE(line, nullptr);
-    EXPECT_STREQ(line, "0123456789");
-    EXPECT_EQ(test_heap_calls(), 2);
-    platform_release(line);
-    platform_file_close(file);
-
+    // Every length up to a few hundred bytes meets each size the buffer
+    // grows through on the way; each byte tells where it belongs.
+    for (size_t length = 0; length <= 300; ++length) {
+        std::string line;
+        for (size_t i = 0; i < length; ++i)
+            line += static_cast<char>('a' + i % 26);
+        EXPECT_EQ(lines_of(line + "\nnext\n", 0), lines({line, "next"})) << length << " bytes";
+    }
     std::string long_line(100000, 'q');
     EXPECT_EQ(lines_of(long_line + "\n" + long_line, 0), lines({long_line, long_line}));
 }
@@ -91,14 +89,27 @@ TEST_F(line_reader, read_error_drops_the_partial_line)
 
 TEST_F(line_reader, out_of_memory_gives_none)
 {
-    test_add_file("f", "0123456789abc\nnext\n");
+    // Whichever heap call of the read fails, the first buffer or any growth
+    // of it, the read gives none and keeps nothing.
+    const std::string line(1000, 'm');
+    test_add_file("f", line + "\nnext\n");
     platform_file *file = platform_file_open("f");
-    test_fail_heap_call(1);
-    EXPECT_EQ(read_line(file, 0), nullptr) << "no first buffer";
-    test_fail_heap_call(2);
-    EXPECT_EQ(read_line(file, 0), nullptr) << "a buffer that cannot grow";
-    EXPECT_EQ(test_live_blocks(), 0u);
+    char *whole = read_line(file, 0);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(std::string(whole), line);
+    platform_release(whole);
     platform_file_close(file);
+    const long calls = test_heap_calls();
+    ASSERT_GT(calls, 0);
+    for (long failing = 1; failing <= calls; ++failing) {
+        test_platform_reset();
+        test_add_file("f", line + "\nnext\n");
+        file = platform_file_open("f");
+        test_fail_heap_call(failing);
+        EXPECT_EQ(read_line(file, 0), nullptr) << "heap call " << failing << " of " << calls;
+        EXPECT_EQ(test_live_blocks(), 0u) << "heap call " << failing << " of " << calls;
+        platform_file_close(file);
+    }
 }
 
 } // namespace

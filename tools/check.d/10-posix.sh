@@ -1,8 +1,9 @@
-# The native build with warnings as errors, g++ and clang, and its tests.
+# The native build with warnings as errors, by g++ and by the clang 14 that
+# the stage installs (not whatever `clang++` names), and its tests.
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ clang-14 libgtest-dev python3
-for compiler in g++ clang++; do
+for compiler in g++ clang++-14; do
   dir=build/check-posix-$compiler
   cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DZOLB_WERROR=ON -DZOLB_TESTS=ON >/dev/null
   cmake --build "$dir" -j "$ZOLB_JOBS"

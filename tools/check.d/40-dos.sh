@@ -1,11 +1,12 @@
 # The DOS build: ZOLB.COM and RUNNER.COM from the host's g++ -m16 (warnings
-# are errors), then the e2e table against ZOLB.COM in DOSBox, every case in
-# one headless DOSBox start.
+# are errors), then its tests through ctest: the e2e table against ZOLB.COM
+# in DOSBox, every case in one headless DOSBox start, and the .zip, whose
+# ZOLB.COM runs each language from it in DOSBox.
 set -euo pipefail
 source tools/lib.sh
-need_packages dosbox
+need_packages cmake ninja-build python3 dosbox
 dir=build/check-dos
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON -DZOLB_TESTS=ON >/dev/null
 cmake --build "$dir" -j "$ZOLB_JOBS"
 echo "ZOLB.COM: $(stat -c %s "$dir/ZOLB.COM") bytes"
-python3 tests/e2e/run.py --system dos --program "$dir/ZOLB.COM"
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$ZOLB_JOBS"

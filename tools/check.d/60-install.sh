@@ -91,9 +91,9 @@ for left in usr/bin/zolb usr/share/zolb usr/share/doc/zolb usr/share/man/man1/zo
 done
 
 dos=build/check-install-dos
-cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON >/dev/null
+cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON \
+  -DZOLB_TESTS=ON >/dev/null
 cmake --build "$dos" -j "$ZOLB_JOBS"
-python3 tests/shipped/zip_test.py --build "$dos" --source . --system dos --version "$version" \
-  --dos-runner "$dos/RUNNER.COM"
+ctest --test-dir "$dos" --output-on-failure --no-tests=error -L shipped
 (cd "$dos" && cpack -G ZIP >/dev/null && cp zolb-*-dos.zip "$packages/")
 ls build/packages
