@@ -76,8 +76,8 @@ cp -r "$deb/one/zolb" "$root$inside/source"
 chroot "$root" lintian -EvIL +pedantic --fail-on error,warning "$inside/$name.changes"
 chroot "$root" dpkg-deb -x "$inside/$name.deb" "$inside/unpacked"
 # PIE, the stack protector, RELRO and BIND_NOW are required. Not fortify: the
-# one fortifiable call, read(), has sizes known only at run time (see
-# debian/zolb.lintian-overrides); nor control-flow protection, which is no
+# one fortifiable call, read(), writes into buffers the compiler cannot size
+# (see debian/zolb.lintian-overrides); nor control-flow protection, which is no
 # hardening flag of Debian 12's dpkg-buildflags.
 chroot "$root" hardening-check --nofortify --nocfprotection "$inside/unpacked/usr/bin/zolb"
 # The as-installed test: autopkgtest installs the package, runs
