@@ -4,18 +4,28 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-/* 64 KiB: what Linux holds in a pipe by default, so that one write fills a
- * pipe that its reader has emptied, and the writer and the reader take turns
- * on whole blocks instead of half blocks; larger blocks measured slower into a
- * pipe and no faster into a file. It stays in the level-2 cache between the
- * read, the translation and the write. Page-aligned for the kernel's copies. */
-alignas(4096) static uint8_t copy_buffer[64 * 1024];
+/* Into a pipe, a socket or a terminal the buffer is 64 KiB: what Linux holds
+ * in a pipe by default, so that one write fills a pipe that its reader has
+ * emptied, and the writer and the reader take turns on whole blocks instead of
+ * half blocks; larger blocks measured slower into a pipe. A terminal shows
+ * each block when it is written. Into a regular file, or a device that is not
+ * a terminal (/dev/null), a larger block means fewer system calls and measured
+ * faster; every byte is still written. The pages of the larger buffer that a
+ * 64 KiB copy never touches take no memory. Page-aligned for the kernel's
+ * copies. */
+static constexpr size_t stream_block_size = 64 * 1024;
+static constexpr size_t file_block_size = 256 * 1024;
+alignas(4096) static uint8_t copy_buffer[file_block_size];
 
 uint8_t *platform_copy_buffer(size_t *capacity)
 {
-    *capacity = sizeof copy_buffer;
+    struct stat output;
+    bool file_like = fstat(1, &output) == 0 &&
+                     (S_ISREG(output.st_mode) || (S_ISCHR(output.st_mode) && !isatty(1)));
+    *capacity = file_like ? file_block_size : stream_block_size;
     return copy_buffer;
 }
 

@@ -30,10 +30,15 @@ def _run_one(case, root, program):
         stdin = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
     elif case.stdin_from == "closed":
         close_in = True
+    elif case.stdin_from == "file":
+        (root / "stdin.bin").write_bytes(case.stdin)
+        stdin = os.open(root / "stdin.bin", os.O_RDONLY)
     if case.stdout_to == "full":
         stdout = open("/dev/full", "wb")
     elif case.stdout_to == "closed":
         close_out = True
+    elif case.stdout_to == "file":
+        stdout = open(root / "stdout.bin", "xb")
 
     # A closed descriptor is closed in the child, after the fork: a shell's
     # "<&-" or ">&-".
@@ -52,6 +57,8 @@ def _run_one(case, root, program):
     out = proc.stdout if stdout == subprocess.PIPE else b""
     if stdout not in (subprocess.PIPE,):
         stdout.close()
+    if case.stdout_to == "file":
+        out = (root / "stdout.bin").read_bytes()
     return Result(out or b"", proc.stderr, proc.returncode)
 
 

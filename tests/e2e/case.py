@@ -28,9 +28,10 @@ class Case:
     # What a DOS-family system writes, when not the above with LF as CR LF.
     text_stdout: Optional[bytes] = None
     text_stderr: Optional[bytes] = None
-    # POSIX: "directory" or "closed" standard input; "full" or "closed"
-    # standard output. DOS: "closed" standard input; "full", "closed" or "nul"
-    # standard output.
+    # POSIX: "directory", "closed" or "file" (a regular file holding `stdin`)
+    # standard input; "full", "closed" or "file" (a new regular file, read back
+    # as the output) standard output. DOS: "closed" standard input; "full",
+    # "closed" or "nul" standard output.
     stdin_from: Optional[str] = None
     stdout_to: Optional[str] = None
     # DOS family: the raw command tail after the program's name; `args` then

@@ -157,3 +157,12 @@ CASES += [Case(name, ["a", "b"], stdin=stdin, stdin_from=stdin_from, stdout_to=s
     ("input closed", b"", "closed", None, False, READ_ERROR + BAD_DESCRIPTOR),
     ("input closed is not the catalog", b"", "closed", None, True, b"ZOLB: Lesefehler" + BAD_DESCRIPTOR),
 ]]
+
+# From a regular file into a regular file the copy takes its largest blocks:
+# an input of several of them and a part, every byte value in every position.
+SEVERAL_BLOCKS = bytes(range(256)) * 4100 + bytes(range(97, 256))
+CASES += [
+    Case("a file into a file, several blocks", ["a", "b"], stdin=SEVERAL_BLOCKS,
+         stdin_from="file", stdout_to="file",
+         stdout=SEVERAL_BLOCKS.translate(bytes.maketrans(b"a", b"b")), systems=POSIX_ONLY),
+]
