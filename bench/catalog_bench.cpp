@@ -72,6 +72,8 @@ int main(int argc, char **argv)
         return 1;
     }
     setenv("LANG", "xx", 1);
+    unsetenv("LC_ALL"); /* either would name the language in place of LANG */
+    unsetenv("LC_MESSAGES");
     setenv("NLSPATH", catalog_dir.c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@ constexpr message message_not_enough_arguments = {1, 0, "Not enough arguments"};
 constexpr message message_too_many_arguments = {1, 1, "Too many arguments"};
 constexpr message message_read_error = {1, 2, "Read error"};
 constexpr message message_write_error = {1, 3, "Write error"};
+constexpr message message_input_is_output = {1, 4, "Input file is output file"};
 constexpr message message_file = {2, 0, "file"};
 
 inline const char *message_text(int descriptor, const message &m)

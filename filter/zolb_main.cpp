@@ -26,6 +26,13 @@ int zolb_main(int argc, char **argv)
         return 1;
     }
 
+    /* A file that is its own output: the copy would read what it wrote. */
+    if (platform_input_is_output()) {
+        report_failure(message_text(descriptor, message_input_is_output), nullptr);
+        catalog_close(descriptor);
+        return 1;
+    }
+
     /* The copy. */
     int16_t match = parse_char(argv[1]);
     int16_t replacement = parse_char(argv[2]);

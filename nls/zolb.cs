@@ -5,4 +5,5 @@
 1.1:Příliš mnoho argumentů
 1.2:Chyba při čtení
 1.3:Chyba při zápisu
+1.4:Vstupní soubor je zároveň výstupním souborem
 2.0:soubor

@@ -5,4 +5,5 @@
 1.1:Za dużo argumentów
 1.2:Błąd odczytu
 1.3:Błąd zapisu
+1.4:Plik wejściowy jest zarazem plikiem wyjściowym
 2.0:plik

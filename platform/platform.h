@@ -50,6 +50,17 @@ int platform_stdout_flush(const char **reason);
  * there is nowhere left to report them. */
 void platform_stderr_write(const char *bytes, size_t size);
 
+/* Whether standard input and standard output are one file such that the copy
+ * would read what it has written: the same regular file, with bytes left after
+ * the input's position, and the output appending, or its position after the
+ * input's, or one position shared by both (one open file behind both
+ * streams). Not so when the output has a position of its own at or behind
+ * the input's: each block is then written where it was read or before, a
+ * translation in place. A system that cannot tell two streams of one file
+ * apart answers false. Changes nothing visible: a position moved to find the
+ * answer is put back. */
+bool platform_input_is_output(void);
+
 /* The copy loop's buffer, owned by the platform for the whole run, sized for
  * the system (large where memory is plenty, small in a 64 KiB segment).
  * Sets *capacity to its size. */
@@ -83,7 +94,10 @@ int platform_file_getc(struct platform_file *file);
 void platform_file_close(struct platform_file *file);
 
 /* The value of an environment variable, or none when it is not set. A variable
- * present with an empty value is set. The text stays valid for the whole run. */
+ * present with an empty value is set. The text stays valid for the whole run.
+ * A platform answers for the catalog search's variables as its system means
+ * them: POSIX gives for LANG the language of messages, which LC_ALL and
+ * LC_MESSAGES override. */
 const char *platform_getenv(const char *name);
 
 /* The heap. A failed allocation or resize returns none and changes nothing. */

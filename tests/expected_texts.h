@@ -22,6 +22,7 @@ struct usage_texts {
 /* The built-in texts of the error lines. */
 inline const std::string not_enough_arguments = "Not enough arguments"; /* key 1.0 */
 inline const std::string too_many_arguments = "Too many arguments";     /* key 1.1 */
+inline const std::string input_is_output = "Input file is output file"; /* key 1.4 */
 
 /* The banner and the usage lines that follow an error line. */
 inline std::string usage_screen(const usage_texts &t = usage_texts())

@@ -17,6 +17,7 @@ BUILT_IN = {
     "1.1": "Too many arguments",
     "1.2": "Read error",
     "1.3": "Write error",
+    "1.4": "Input file is output file",
     "2.0": "file",
 }
 

@@ -9,14 +9,33 @@
 #error "ZOLB_NLS_DIR must name the installed catalog directory"
 #endif
 
+/* The language of messages as POSIX names it: LC_ALL when set and not empty,
+ * else LC_MESSAGES when set and not empty, else LANG as it is (set and empty
+ * counts, as for any variable). LC_ALL=C, the scripts' way to predictable
+ * texts, thus finds no catalog and gives the built-in ones. */
+static const char *messages_language(void)
+{
+    const char *overrides[] = {"LC_ALL", "LC_MESSAGES"};
+    for (const char *name : overrides) {
+        const char *value = secure_getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return value;
+    }
+    return secure_getenv("LANG");
+}
+
 /* secure_getenv: a program run with raised privileges ignores the environment,
- * so LANG and NLSPATH cannot lead it to a file of the caller's choosing.
+ * so the language and NLSPATH cannot lead it to a file of the caller's choosing.
+ *
+ * The catalog search asks for LANG: it gets the language of messages.
  *
  * On a desktop NLSPATH is hardly ever set, and the catalog search needs one
  * to find anything, so an unset NLSPATH reads as the installation's catalog
  * directory. A set NLSPATH, even an empty one, is the user's choice and stands. */
 const char *platform_getenv(const char *name)
 {
+    if (strcmp(name, "LANG") == 0)
+        return messages_language();
     const char *value = secure_getenv(name);
     if (value == nullptr && strcmp(name, "NLSPATH") == 0)
         return ZOLB_NLS_DIR;

@@ -34,6 +34,9 @@ struct state {
     size_t stdout_limit = SIZE_MAX;
     int stdout_result = PLATFORM_IO_FAILED;
 
+    bool input_is_output = false;
+    size_t input_is_output_calls = 0;
+
     std::vector<uint8_t> copy_buffer = std::vector<uint8_t>(4096);
 
     long fail_heap_at = 0;
@@ -176,6 +179,22 @@ int platform_stdout_flush(const char **reason)
 void platform_stderr_write(const char *bytes, size_t size)
 {
     current().stderr_bytes.append(bytes, size);
+}
+
+void test_set_input_is_output(bool same)
+{
+    current().input_is_output = same;
+}
+
+size_t test_input_is_output_calls()
+{
+    return current().input_is_output_calls;
+}
+
+bool platform_input_is_output(void)
+{
+    ++current().input_is_output_calls;
+    return current().input_is_output;
 }
 
 uint8_t *platform_copy_buffer(size_t *capacity)

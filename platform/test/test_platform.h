@@ -37,6 +37,11 @@ const std::string &test_stdout();
 const std::string &test_stderr();
 size_t test_stdin_reads(); /* calls of platform_stdin_read so far */
 
+/* What platform_input_is_output answers (false after a reset), and how often
+ * it was asked. */
+void test_set_input_is_output(bool same);
+size_t test_input_is_output_calls();
+
 /* The buffer platform_copy_buffer hands out (default 4096 bytes). */
 void test_set_copy_buffer(size_t capacity);
 

@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include "dos_text.h"
+#include "same_file.h"
 #include "system_error.h"
 
 #include <windows.h>
@@ -92,13 +93,18 @@ static int write_all(HANDLE handle, const uint8_t *bytes, size_t size, const cha
 }
 
 /* Converts `size` bytes to the text mode through `out` (of `capacity` >= 2
- * bytes) and writes them all to `handle`. */
+ * bytes) and writes them all to `handle`. `in_place`: standard output, which
+ * may be the file standard input reads. */
 static int write_text(HANDLE handle, const uint8_t *bytes, size_t size, uint8_t *out,
-                      size_t capacity, const char **reason)
+                      size_t capacity, bool in_place, const char **reason)
 {
     while (size > 0) {
         size_t consumed = 0;
         size_t length = dos_text_encode(bytes, size, &consumed, out, capacity);
+        if (in_place && win32_write_would_overrun_input(length)) {
+            *reason = "the output would overwrite input not yet read";
+            return PLATFORM_IO_FAILED;
+        }
         int result = write_all(handle, out, length, reason);
         if (result != PLATFORM_IO_OK)
             return result;
@@ -110,7 +116,7 @@ static int write_text(HANDLE handle, const uint8_t *bytes, size_t size, uint8_t 
 
 int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason)
 {
-    return write_text(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size, encoded, sizeof encoded,
+    return write_text(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size, encoded, sizeof encoded, true,
                       reason);
 }
 
@@ -124,5 +130,5 @@ void platform_stderr_write(const char *bytes, size_t size)
 {
     uint8_t out[512];
     write_text(GetStdHandle(STD_ERROR_HANDLE), reinterpret_cast<const uint8_t *>(bytes), size,
-               out, sizeof out, nullptr);
+               out, sizeof out, false, nullptr);
 }

@@ -1,5 +1,6 @@
 """Runs cases against the native program, one process a case."""
 import os
+import resource
 import subprocess
 from pathlib import Path
 
@@ -13,6 +14,46 @@ def _fill(text, root):
     return text.replace("{root}", str(root))
 
 
+def _open_streams(mode, root):
+    """Standard input and output on the case's files, as Case.streams_on says;
+    the output's name."""
+    f = str(root / "f")
+    if mode in ("shared", "shared, duplicated"):
+        both = os.open(f, os.O_RDWR)
+        return both, both if mode == "shared" else os.dup(both), "f"
+    stdin = os.open(f, os.O_RDWR if mode == "in place, both read and write" else os.O_RDONLY)
+    if mode == "append":
+        return stdin, os.open(f, os.O_WRONLY | os.O_APPEND), "f"
+    if mode == "two files":
+        return stdin, os.open(str(root / "g"), os.O_WRONLY | os.O_APPEND | os.O_CREAT), "g"
+    stdout = os.open(f, os.O_RDWR)
+    if mode == "ahead":
+        os.lseek(stdout, 1, os.SEEK_SET)
+    elif mode not in ("in place", "in place, both read and write"):
+        raise ValueError(f"streams_on {mode!r}")
+    return stdin, stdout, "f"
+
+
+# A program that reads its own output would fill the disk: files it writes
+# stop at this size (SIGXFSZ ends it there).
+FILE_SIZE_LIMIT = 4 << 20
+
+
+def _limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+
+
+def _run_on_files(case, root, program, env, args):
+    stdin, stdout, output = _open_streams(case.streams_on, root)
+    try:
+        proc = subprocess.run(args, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                              cwd=root, timeout=TIMEOUT, preexec_fn=_limit_file_size)
+    finally:
+        for fd in {stdin, stdout}:
+            os.close(fd)
+    return Result((root / output).read_bytes(), proc.stderr, proc.returncode)
+
+
 def _run_one(case, root, program):
     case.lay_out(root)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
@@ -21,6 +62,8 @@ def _run_one(case, root, program):
     env.update({k: v for k, v in os.environ.items() if k in SANITIZER_OPTIONS})
     env.update({k: _fill(v, root) for k, v in case.env.items()})
     args = [program] + [_fill(a, root) for a in case.args]
+    if case.streams_on is not None:
+        return _run_on_files(case, root, program, env, args)
 
     stdin = subprocess.PIPE
     stdout = subprocess.PIPE

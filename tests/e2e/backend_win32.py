@@ -57,6 +57,18 @@ def command_line(case, program_win, fill) -> str:
     return f'"{program_win}"' + command_tail([fill(a) for a in case.args])
 
 
+# Case.streams_on as the runner opens the handles (Wine's shell refuses
+# "< f >> f" before the program runs): its stdout_mode, and the output file.
+STREAMS_ON = {
+    "append": ("append", "f"),
+    "shared": ("stdin", "f"),
+    "shared, duplicated": ("stdin duplicated", "f"),
+    "ahead": ("update:1", "f"),
+    "in place": ("update", "f"),
+    "two files": ("append", "g"),
+}
+
+
 def _hex(text) -> str:
     data = text if isinstance(text, bytes) else os.fsencode(text)
     return data.hex()
@@ -79,6 +91,7 @@ def run_cases(cases, workdir: Path, program):
     program_win = windows_path(program)
     manifest = []
     roots = []
+    outputs = []  # the file each case's result is read from
     problems = {}
     for i, case in enumerate(cases):
         if case.stdin_from is not None or case.stdout_to is not None:
@@ -88,6 +101,7 @@ def run_cases(cases, workdir: Path, program):
         roots.append(root)
         case.lay_out(root)
         (root / ".stdin").write_bytes(case.stdin)
+        outputs.append(".stdout")
         root_win = windows_path(root)
         fill = lambda text: text.replace("{root}", root_win)
         try:
@@ -114,6 +128,14 @@ def run_cases(cases, workdir: Path, program):
                    ("stderr", root_win + "\\.stderr"),
                    ("env", "PATH=" + WINDOWS_PATH)]
         entries += [("env", f"{k}={fill(v)}") for k, v in case.env.items()]
+        if case.streams_on is not None:
+            mode, output = STREAMS_ON[case.streams_on]
+            outputs[i] = output
+            entries = [e for e in entries if e[0] not in ("stdin", "stdout")]
+            entries += [("stdin", root_win + "\\f"), ("stdout", f"{root_win}\\{output}"),
+                        ("stdout_mode", mode)]
+            if output == "g":
+                (root / "g").touch()
         manifest.append("case")
         manifest += [f"{key} {_hex(value)}" for key, value in entries]
         manifest.append("run")
@@ -138,8 +160,8 @@ def run_cases(cases, workdir: Path, program):
         if i in problems:
             results.append(Result(b"", problems[i], -1))
         else:
-            results.append(Result((root / ".stdout").read_bytes(), (root / ".stderr").read_bytes(),
-                                  next(statuses)))
+            results.append(Result((root / outputs[i]).read_bytes(),
+                                  (root / ".stderr").read_bytes(), next(statuses)))
     if next(statuses, None) is not None:
         raise RuntimeError("the runner ran more cases than it was given")
     return results

@@ -43,6 +43,19 @@ class Case:
     # Windows: argument 0 as written at the start of the command line (else
     # the program's path in quotes).
     program_text: Optional[str] = None
+    # Standard input and output on files of the case's directory, opened by the
+    # backend in place of `stdin`; `stdout` is then what the output file holds
+    # after the run. Standard input reads "f", and standard output is:
+    #   "append"     "f", appending (< f >> f)
+    #   "shared"     standard input's own open file: one position (<> f >&0)
+    #   "shared, duplicated"   the same through a duplicate of the descriptor
+    #                or handle (on POSIX as "shared")
+    #   "ahead"      "f" opened for writing once more, one byte ahead
+    #   "in place"   "f" opened for writing once more, at the start (< f 1<> f)
+    #   "in place, both read and write"   the same, standard input opened for
+    #                writing too (POSIX only: 0<> f 1<> f)
+    #   "two files"  "g", appending (< f >> g)
+    streams_on: Optional[str] = None
 
     def expected_stdout(self, text_mode: bool) -> bytes:
         if not text_mode:

@@ -3,6 +3,7 @@ from case import ALL_SYSTEMS, POSIX_ONLY, Case
 from expected_texts import BUILT_IN, usage_screen
 
 NOT_DOS = ALL_SYSTEMS - {"dos"}
+WIN32_ONLY = frozenset({"win32"})
 MIB = 1024 * 1024
 
 
@@ -31,6 +32,7 @@ GERMAN = ("# German, UTF-8\n"
           "1.1:Zu viele Argumente\n"
           "1.2:Lesefehler\n"
           "1.3:Schreibfehler\n"
+          "1.4:Eingabedatei ist Ausgabedatei\n"
           "2.0:Datei\n").encode()
 GERMAN_NOT_ENOUGH = ("ZOLB: Zu wenige Argumente\n".encode()
                      + usage("Übersetzt Zeichen".encode(), b"Aufruf:", b"Datei"))
@@ -165,4 +167,64 @@ CASES += [
     Case("a file into a file, several blocks", ["a", "b"], stdin=SEVERAL_BLOCKS,
          stdin_from="file", stdout_to="file",
          stdout=SEVERAL_BLOCKS.translate(bytes.maketrans(b"a", b"b")), systems=POSIX_ONLY),
+]
+
+# The language on POSIX is that of messages: LC_ALL, else LC_MESSAGES (each
+# when not empty), else LANG. Elsewhere LANG alone counts.
+LOCALE_FILES = {"nls/zolb.de": b"1.0:de\n", "nls/zolb.fr": b"1.0:fr\n", "nls/zolb": b"1.0:none\n"}
+CASES += [
+    catalog_case(f"language from {name}", LOCALE_FILES, dict(env, NLSPATH="{root}\\nls"), shown,
+                 systems=POSIX_ONLY)
+    for name, env, shown in [
+        ("LC_ALL over LC_MESSAGES and LANG", {"LC_ALL": "de", "LC_MESSAGES": "fr", "LANG": "fr"}, b"de"),
+        ("LC_ALL without LANG", {"LC_ALL": "de"}, b"de"),
+        ("LC_MESSAGES over LANG", {"LC_MESSAGES": "de", "LANG": "fr"}, b"de"),
+        ("LANG under empty LC_ALL and LC_MESSAGES", {"LC_ALL": "", "LC_MESSAGES": "", "LANG": "de"}, b"de"),
+        ("LC_MESSAGES under an empty LC_ALL", {"LC_ALL": "", "LC_MESSAGES": "de", "LANG": "fr"}, b"de"),
+        ("LC_ALL=C: built-in texts", {"LC_ALL": "C", "LANG": "de"}, built_in("1.0")),
+        ("LC_MESSAGES=POSIX: built-in texts", {"LC_MESSAGES": "POSIX", "LANG": "de"},
+         built_in("1.0")),
+        ("an empty LANG, which is set", {"LANG": ""}, b"none"),
+        ("nothing but empty LC_ALL and LC_MESSAGES: no search", {"LC_ALL": "", "LC_MESSAGES": ""},
+         built_in("1.0")),
+        ("LANG, not LC_CTYPE", {"LC_CTYPE": "fr", "LANG": "de"}, b"de"),
+    ]
+]
+
+# A file that is its own output. Its bytes hold no line end and no Ctrl-Z, so
+# that the text mode of the Windows build keeps them as they are; 1 MiB of them
+# is several of the largest copy blocks.
+SAME_FILE = b"abcdefgh" * (MIB // 8)
+INPUT_IS_OUTPUT = b"ZOLB: " + built_in("1.4") + b"\n"
+CASES += [
+    Case("input appended to itself", ["a", "b"], files={"f": SAME_FILE}, streams_on="append",
+         stdout=SAME_FILE, stderr=INPUT_IS_OUTPUT, status=1, systems=NOT_DOS),
+    Case("input and output on one position", ["a", "b"], files={"f": SAME_FILE},
+         streams_on="shared", stdout=SAME_FILE, stderr=INPUT_IS_OUTPUT, status=1, systems=NOT_DOS),
+    Case("input and output on one position, duplicated", ["a", "b"], files={"f": SAME_FILE},
+         streams_on="shared, duplicated", stdout=SAME_FILE, stderr=INPUT_IS_OUTPUT, status=1,
+         systems=NOT_DOS),
+    Case("output ahead of the input", ["a", "b"], files={"f": SAME_FILE}, streams_on="ahead",
+         stdout=SAME_FILE, stderr=INPUT_IS_OUTPUT, status=1, systems=NOT_DOS),
+    Case("German: input is output", ["a", "b"], files={"f": SAME_FILE, "nls/zolb.de": GERMAN},
+         env={"LANG": "de", "NLSPATH": "{root}\\nls"}, streams_on="append", stdout=SAME_FILE,
+         stderr="ZOLB: Eingabedatei ist Ausgabedatei\n".encode(), status=1, systems=NOT_DOS),
+    Case("a translation in place", ["a", "_"], files={"f": SAME_FILE}, streams_on="in place",
+         stdout=SAME_FILE.replace(b"a", b"_"), systems=NOT_DOS),
+    # Both open alike: only moving one position tells them from one open file.
+    Case("a translation in place, both open for reading and writing", ["a", "_"],
+         files={"f": SAME_FILE}, streams_on="in place, both read and write",
+         stdout=SAME_FILE.replace(b"a", b"_"), systems=POSIX_ONLY),
+    # The Windows text mode writes each LF as CR LF: CR LF lines keep their
+    # length in place, but bare LFs would make the output overtake the input.
+    Case("in place, CR LF lines", ["a", "_"], files={"f": b"ab\r\n" * 75000},
+         streams_on="in place", text_stdout=b"_b\r\n" * 75000, systems=WIN32_ONLY),
+    Case("in place, bare LFs would overtake the input", ["a", "_"], files={"f": b"ab\n" * 100000},
+         streams_on="in place", text_stdout=b"ab\n" * 100000, status=1,
+         stderr=WRITE_ERROR + b": the output would overwrite input not yet read\n",
+         systems=WIN32_ONLY),
+    Case("an empty file appended to itself", ["a", "b"], files={"f": b""}, streams_on="append",
+         systems=NOT_DOS),
+    Case("one file appended to another", ["a", "b"], files={"f": b"abc", "g": b"xy"},
+         streams_on="two files", stdout=b"xybbc", systems=NOT_DOS),
 ]

@@ -20,13 +20,13 @@ namespace {
 const message *const program_messages[] = {
     &message_description,         &message_usage,       &message_not_enough_arguments,
     &message_too_many_arguments,  &message_read_error,  &message_write_error,
-    &message_file,
+    &message_input_is_output,     &message_file,
 };
 
 /* Texts shown after "ZOLB: " on a line of their own. */
 const message *const banner_messages[] = {
     &message_description,        &message_not_enough_arguments, &message_too_many_arguments,
-    &message_read_error,         &message_write_error,
+    &message_read_error,         &message_write_error,          &message_input_is_output,
 };
 
 const size_t line_limit = 79;
@@ -182,6 +182,8 @@ std::map<std::string, std::string> load_as_program(const std::string &nls_dir,
     catalog_reset();
     setenv("NLSPATH", nls_dir.c_str(), 1);
     setenv("LANG", name.c_str(), 1);
+    unsetenv("LC_ALL"); /* either would name the language in place of LANG */
+    unsetenv("LC_MESSAGES");
     int descriptor = catalog_open("zolb", 0);
     *loaded = descriptor == CATALOG_LOADED;
     std::map<std::string, std::string> texts;

@@ -1,5 +1,5 @@
 /* The catalogs in nls/, read by the program's own catalog code on the POSIX
- * platform, and the POSIX platform's answer for an unset NLSPATH. */
+ * platform, and the POSIX platform's answers for NLSPATH and LANG. */
 #include "catalog_check.h"
 
 #include "platform.h"
@@ -104,7 +104,8 @@ struct faulty {
 };
 
 const char sound_rest[] = "0.1:Aufruf:\n1.0:Zu wenige Argumente\n1.1:Zu viele Argumente\n"
-                          "1.2:Lesefehler\n1.3:Schreibfehler\n2.0:Datei\n";
+                          "1.2:Lesefehler\n1.3:Schreibfehler\n1.4:Eingabedatei ist Ausgabedatei\n"
+                          "2.0:Datei\n";
 
 /* A sound German catalog but for its description, key 0.0. */
 std::string with_description(const std::string &description)
@@ -187,7 +188,7 @@ TEST(faulty_catalog_control, sound_files_have_no_fault)
 {
     for (const std::string &file :
          {with_description("Übersetzt Zeichen \\x41\\101\\\\"), with_description(repeated("Ä", 73)),
-          "# German, UTF-8\n0.0:a\n0.1:b\n1.0:c\n1.1:d\n1.2:e\n1.3:f\n2.0:" + repeated("d", 30) + "\n"}) {
+          "# German, UTF-8\n0.0:a\n0.1:b\n1.0:c\n1.1:d\n1.2:e\n1.3:f\n1.4:g\n2.0:" + repeated("d", 30) + "\n"}) {
         std::vector<std::string> faults = check_file(file, "850");
         EXPECT_TRUE(faults.empty()) << file << joined(faults);
     }
@@ -204,8 +205,48 @@ TEST(posix_environment, unset_nlspath_is_the_installed_catalog_directory)
     EXPECT_STREQ(platform_getenv("NLSPATH"), "/elsewhere");
     unsetenv("ZOLB_NO_SUCH_VARIABLE");
     EXPECT_EQ(platform_getenv("ZOLB_NO_SUCH_VARIABLE"), nullptr) << "only NLSPATH has a default";
+}
+
+/* LANG, as the catalog search asks for it, is the language of messages. */
+TEST(posix_environment, lang_is_the_language_of_messages)
+{
+    const struct {
+        const char *lc_all, *lc_messages, *lang; /* none: unset */
+        const char *answer;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr},
+        {nullptr, nullptr, "de", "de"},
+        {nullptr, nullptr, "", ""},
+        {nullptr, "fr", "de", "fr"},
+        {"C", "fr", "de", "C"},
+        {"es", nullptr, nullptr, "es"},
+        {"", "fr", "de", "fr"},
+        {"", "", "de", "de"},
+        {"", "", "", ""},
+        {"", "", nullptr, nullptr},
+        {nullptr, "", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        const char *const values[] = {c.lc_all, c.lc_messages, c.lang};
+        const char *const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i] == nullptr)
+                unsetenv(names[i]);
+            else
+                setenv(names[i], values[i], 1);
+        }
+        const char *answer = platform_getenv("LANG");
+        std::string shown = std::string("LC_ALL=") + (c.lc_all ? c.lc_all : "(unset)") +
+                            " LC_MESSAGES=" + (c.lc_messages ? c.lc_messages : "(unset)") +
+                            " LANG=" + (c.lang ? c.lang : "(unset)");
+        if (c.answer == nullptr)
+            EXPECT_EQ(answer, nullptr) << shown;
+        else
+            EXPECT_STREQ(answer, c.answer) << shown;
+    }
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     unsetenv("LANG");
-    EXPECT_EQ(platform_getenv("LANG"), nullptr);
 }
 
 } // namespace

@@ -140,6 +140,40 @@ TEST_F(filter, input_and_output_failures_are_reported)
     EXPECT_EQ(test_stderr(), "ZOLB: Schreibfehler: test: full\n");
 }
 
+TEST_F(filter, a_file_that_is_its_own_output_is_neither_read_nor_written)
+{
+    test_set_input_is_output(true);
+    test_set_stdin("abc");
+    EXPECT_EQ(test_run_main({"a", "b"}), 1);
+    EXPECT_EQ(test_stderr(), "ZOLB: " + expected::input_is_output + "\n");
+    EXPECT_EQ(test_stdout(), "");
+    EXPECT_EQ(test_stdin_reads(), 0u);
+
+    // In the catalog's language.
+    test_platform_reset();
+    test_set_input_is_output(true);
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "1.4:Eingabedatei ist Ausgabedatei\n");
+    EXPECT_EQ(test_run_main({"a", "b"}), 1);
+    EXPECT_EQ(test_stderr(), "ZOLB: Eingabedatei ist Ausgabedatei\n");
+
+    // A wrong call is told as such; the streams are not looked at.
+    test_platform_reset();
+    test_set_input_is_output(true);
+    EXPECT_EQ(test_run_main({"a"}), 1);
+    EXPECT_EQ(test_stderr(), "ZOLB: " + expected::not_enough_arguments + "\n" +
+                                 expected::usage_screen());
+    EXPECT_EQ(test_input_is_output_calls(), 0u);
+
+    // Two different files: the copy runs, after one question.
+    test_platform_reset();
+    test_set_stdin("abc");
+    EXPECT_EQ(test_run_main({"a", "b"}), 0);
+    EXPECT_EQ(test_stdout(), "bbc");
+    EXPECT_EQ(test_input_is_output_calls(), 1u);
+}
+
 TEST_F(filter, output_is_written_before_more_input_is_read)
 {
     // With input arriving a byte at a time, each byte is written at once.

@@ -18,6 +18,14 @@
  *   env      one NAME=VALUE of the environment, which holds nothing else
  *   stdin, stdout, stderr   files for the standard handles; an empty value
  *            leaves that handle closed
+ *   stdout_mode  how standard output is opened, when not made anew (the
+ *            handles are opened here: a shell refuses some of these):
+ *            "append"    the existing file, to append only
+ *            "update"    the existing file for reading and writing, at its start
+ *            "update:N"  the same, moved to position N
+ *            "stdin"     the standard input's own handle, which is then opened
+ *                        for reading and writing: one position for both
+ *            "stdin duplicated"  the same, through a duplicate of the handle
  * A case that cannot be started gets status -1 and a reason on the runner's
  * standard error; one that runs for more than 20 s is ended with status -2.
  */
@@ -33,7 +41,7 @@
 namespace {
 
 struct run_case {
-    std::string program, line, dir, stdin_path, stdout_path, stderr_path;
+    std::string program, line, dir, stdin_path, stdout_path, stderr_path, stdout_mode;
     std::vector<std::string> env;
 };
 
@@ -75,26 +83,55 @@ bool read_file(const char *path, std::string &out)
     return true;
 }
 
-HANDLE open_handle(const std::string &path, bool for_writing)
+HANDLE open_handle(const std::string &path, DWORD access, DWORD disposition)
 {
     if (path.empty())
         return nullptr;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+/* Standard output as the case's stdout_mode says; `in` is standard input's. */
+HANDLE open_stdout(const run_case &c, HANDLE in)
+{
+    const std::string &mode = c.stdout_mode;
+    if (mode.empty())
+        return open_handle(c.stdout_path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (mode == "stdin")
+        return in;
+    if (mode == "stdin duplicated") {
+        HANDLE duplicate = INVALID_HANDLE_VALUE;
+        if (!DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &duplicate, 0, TRUE,
+                             DUPLICATE_SAME_ACCESS))
+            return INVALID_HANDLE_VALUE;
+        return duplicate;
+    }
+    if (mode == "append")
+        return open_handle(c.stdout_path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING);
+    if (mode.rfind("update", 0) != 0)
+        return INVALID_HANDLE_VALUE;
+    HANDLE out = open_handle(c.stdout_path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (out != INVALID_HANDLE_VALUE && mode.size() > 7 && mode[6] == ':') {
+        LARGE_INTEGER to;
+        to.QuadPart = _atoi64(mode.c_str() + 7);
+        SetFilePointerEx(out, to, nullptr, FILE_BEGIN);
+    }
+    return out;
 }
 
 /* Starts one case and waits for it; returns its exit status. */
 long run(const run_case &c, size_t index)
 {
-    HANDLE in = open_handle(c.stdin_path, false);
-    HANDLE out = open_handle(c.stdout_path, true);
-    HANDLE err = open_handle(c.stderr_path, true);
+    bool one_handle = c.stdout_mode.rfind("stdin", 0) == 0;
+    HANDLE in = open_handle(c.stdin_path, one_handle ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                            OPEN_EXISTING);
+    HANDLE out = in == INVALID_HANDLE_VALUE ? INVALID_HANDLE_VALUE : open_stdout(c, in);
+    HANDLE err = open_handle(c.stderr_path, GENERIC_WRITE, CREATE_ALWAYS);
     if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
         fprintf(stderr, "case %u: cannot open a standard file (error %lu)\n",
                 static_cast<unsigned>(index), GetLastError());
-        for (HANDLE h : {in, out, err})
+        for (HANDLE h : {in, out == in ? nullptr : out, err})
             if (h != nullptr && h != INVALID_HANDLE_VALUE)
                 CloseHandle(h);
         return -1;
@@ -124,7 +161,7 @@ long run(const run_case &c, size_t index)
                                   block.data(), c.dir.empty() ? nullptr : c.dir.c_str(), &startup,
                                   &process);
     DWORD start_error = GetLastError();
-    for (HANDLE h : {in, out, err})
+    for (HANDLE h : {in, out == in ? nullptr : out, err})
         if (h != nullptr)
             CloseHandle(h);
     if (!started) {
@@ -204,6 +241,8 @@ int main(int argc, char **argv)
             current.stdout_path = value;
         else if (key == "stderr")
             current.stderr_path = value;
+        else if (key == "stdout_mode")
+            current.stdout_mode = value;
         else if (key == "run") {
             fprintf(results, "status %ld\n", run(current, index++));
             fflush(results);

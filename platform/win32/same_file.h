@@ -1,0 +1,12 @@
+/* The Windows platform's guard for a file that is written in place. */
+#ifndef ZOLB_PLATFORM_WIN32_SAME_FILE_H
+#define ZOLB_PLATFORM_WIN32_SAME_FILE_H
+
+#include <stddef.h>
+
+/* Whether writing `size` more bytes to standard output would reach bytes of
+ * standard input not yet read: the two are one file, and the text mode has
+ * made the output longer than what was read. */
+bool win32_write_would_overrun_input(size_t size);
+
+#endif
