@@ -1,10 +1,14 @@
 # GoogleTest for the unit tests: the host's installed package, or, in a cross
 # build, the sources Debian's googletest package installs, built with the cross
-# compiler (a cross toolchain brings no GoogleTest of its own).
+# compiler (a cross toolchain brings no GoogleTest of its own). Sets
+# `zolb_googletest_found`, and `zolb_googletest_package` to the Debian package
+# that brings what is looked for.
+set(zolb_googletest_found FALSE)
 if(CMAKE_CROSSCOMPILING)
+  set(zolb_googletest_package googletest)
   set(ZOLB_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
   if(NOT EXISTS ${ZOLB_GOOGLETEST_SOURCE}/CMakeLists.txt)
-    message(FATAL_ERROR "No GoogleTest sources at ${ZOLB_GOOGLETEST_SOURCE} (Debian: apt-get install googletest)")
+    return()
   endif()
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -18,6 +22,9 @@ if(CMAKE_CROSSCOMPILING)
       add_library(GTest::${target} ALIAS ${target})
     endif()
   endforeach()
+  set(zolb_googletest_found TRUE)
 else()
-  find_package(GTest REQUIRED)
+  set(zolb_googletest_package libgtest-dev)
+  find_package(GTest)
+  set(zolb_googletest_found ${GTest_FOUND})
 endif()

@@ -1,7 +1,8 @@
 # Installation and packages. POSIX: the program, its man page, the shipped
-# catalogs with their territory links, the documents; CPack makes a .deb and a
-# .tar.gz of them. DOS and Windows: the program, the catalogs converted to the
-# consoles' code pages, README.TXT and LICENSE.TXT; CPack makes a .zip.
+# catalogs with their territory links, the documents; CPack makes a .tar.gz of
+# them (the Debian package is made by debian/). DOS and Windows: the program,
+# the catalogs converted to the consoles' code pages, README.TXT and
+# LICENSE.TXT; CPack makes a .zip.
 include(GNUInstallDirs)
 
 # The catalog directory the POSIX program reads when NLSPATH is unset. Empty
@@ -28,8 +29,23 @@ include(${CMAKE_CURRENT_LIST_DIR}/nls_catalogs.cmake)
 if(ZOLB_PLATFORM STREQUAL "posix")
   target_compile_definitions(zolb_platform_posix PRIVATE "ZOLB_NLS_DIR=\"${zolb_nls_dir}\"")
 
+  # The man page names the version, the catalog folder this build reads and
+  # the shipped catalogs, each with the language its first line names
+  # ("# German, UTF-8").
+  string(REPLACE "-" "\\-" ZOLB_MAN_NLS_DIR "${zolb_nls_dir}")
+  set(ZOLB_MAN_LANGUAGES "")
+  foreach(catalog IN LISTS zolb_catalogs)
+    get_filename_component(name "${catalog}" NAME)
+    file(STRINGS "${catalog}" comment LIMIT_COUNT 1)
+    if(NOT comment MATCHES "^# (.+), UTF-8$")
+      message(FATAL_ERROR "${catalog}: the first line '${comment}' names no language")
+    endif()
+    string(APPEND ZOLB_MAN_LANGUAGES "\\fB${name}\\fR\t${CMAKE_MATCH_1}\n")
+  endforeach()
+  configure_file(man/zolb.1.in "${PROJECT_BINARY_DIR}/zolb.1" @ONLY)
+
   install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  install(FILES man/zolb.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${PROJECT_BINARY_DIR}/zolb.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
   install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
@@ -48,41 +64,21 @@ if(ZOLB_PLATFORM STREQUAL "posix")
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${zolb_nls_at_install}/zolb.${name}\")")
   endforeach()
 
-  # Packages. Both hold the tree as installed under the prefix the program was
-  # built for, since that is where it looks for its catalogs: the .deb is meant
-  # for a build configured with CMAKE_INSTALL_PREFIX=/usr, and the .tar.gz is
-  # unpacked at / (`tar -xzf zolb-VERSION-linux-amd64.tar.gz -C /`). The
-  # .tar.gz is named for its processor as Debian names it; it is the package of
-  # a cross build, for which no .deb is made (dpkg-shlibdeps would look for the
-  # target's C library among the host's packages).
-  set(ZOLB_PACKAGE_MAINTAINER "The ZOLB developers <zolb@example.org>" CACHE STRING
-      "Maintainer named in the .deb")
+  # The .tar.gz holds the tree as installed under the prefix the program was
+  # built for, since that is where it looks for its catalogs; it is unpacked
+  # at / (`tar -xzf zolb-VERSION-linux-amd64.tar.gz -C /`). It is named for
+  # its processor as Debian names it, and is the package of a cross build too.
   set(CPACK_PACKAGE_NAME zolb)
   set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
-  set(CPACK_PACKAGE_CONTACT "${ZOLB_PACKAGE_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter that translates one character into another")
-  string(CONCAT CPACK_PACKAGE_DESCRIPTION
-      "ZOLB copies standard input to standard output and writes one given byte in\n"
-      "place of another: NUL-separated lists to lines, old Mac line ends to\n"
-      "newlines, tabs made visible. The bytes are named on the command line in a\n"
-      "short notation that also covers control characters and numeric codes.\n"
-      "Its messages come in the user's language from plain-text catalogs;\n"
-      "catalogs for several languages are included.")
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
   set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-  set(CPACK_GENERATOR "DEB;TGZ")
-  if(CMAKE_CROSSCOMPILING)
-    set(CPACK_GENERATOR TGZ)
-  endif()
+  set(CPACK_GENERATOR TGZ)
   include(${PROJECT_SOURCE_DIR}/cmake/debian-architecture.cmake)
   set(CPACK_SYSTEM_NAME "linux-${ZOLB_DEBIAN_ARCHITECTURE}")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_SOURCE_GENERATOR "")
   include(CPack)
 elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
@@ -101,6 +97,8 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     COMMENT "Converting the catalogs for the DOS and Windows consoles"
     VERBATIM)
   add_custom_target(zolb_dos_catalogs ALL DEPENDS "${zolb_dos_nls}.stamp")
+  # `--target zolb` then `cpack` makes the whole .zip.
+  add_dependencies(zolb zolb_dos_catalogs)
 
   # README.TXT's list of languages: the LANG value that reaches each catalog
   # on these systems (tools/dos-catalogs names the files to match).
@@ -124,26 +122,32 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   if(ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_SYSTEM "DOS")
     set(ZOLB_ZIP_COMMAND "ZOLB")
+    set(ZOLB_ZIP_MACHINE "ZOLB.COM runs on DOS in real mode and needs a 386 or later.")
+    set(ZOLB_ZIP_NAME "zolb-${PROJECT_VERSION}-dos")
   else()
     set(ZOLB_ZIP_SYSTEM "the Windows console")
     set(ZOLB_ZIP_COMMAND "zolb")
+    set(ZOLB_ZIP_MACHINE "zolb.exe is a console program for 64-bit Windows (x86-64).")
+    set(ZOLB_ZIP_NAME "zolb-${PROJECT_VERSION}-win64")
   endif()
   configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
   configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
 
-  install(PROGRAMS "$<TARGET_FILE:zolb>" DESTINATION .)
+  if(ZOLB_PLATFORM STREQUAL "win32")
+    install(TARGETS zolb RUNTIME DESTINATION .) # stripped by CPack
+  else()
+    install(PROGRAMS "$<TARGET_FILE:zolb>" DESTINATION .) # raw bytes, nothing to strip
+  endif()
   install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
   install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
 
   # The .zip unpacks into the folder the user chooses, as C:\ZOLB.
   set(CPACK_PACKAGE_NAME zolb)
   set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
-  set(CPACK_PACKAGE_FILE_NAME "zolb-${PROJECT_VERSION}-${ZOLB_PLATFORM}")
+  set(CPACK_PACKAGE_FILE_NAME "${ZOLB_ZIP_NAME}")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  if(ZOLB_PLATFORM STREQUAL "win32")
-    set(CPACK_STRIP_FILES ON) # the .COM file is raw bytes, nothing to strip
-  endif()
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_SOURCE_GENERATOR "")
   include(CPack)
 endif()

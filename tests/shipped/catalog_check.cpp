@@ -235,7 +235,8 @@ std::vector<std::string> check_catalog(const std::string &nls_dir, const shipped
     if (bytes.find('\r') != std::string::npos)
         faults.push_back("carriage returns in the source file");
     if (!bytes.empty() && bytes.back() != '\n')
-        faults.push_back("the last line has no newline, so the program drops it");
+        faults.push_back("the last line has no newline (the program reads it all the same, "
+                         "but a shipped catalog ends every line with one)");
 
     std::map<std::string, std::string> meant;
     for (const written_line &w : message_lines(bytes)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The man page: groff with every warning on must say nothing, man must render
-it within 80 columns, and it must hold its sections, the program's keys and
-its version."""
+"""The man page as the build configures it: groff with every warning on must say
+nothing, man must render it within 80 columns, and it must hold its sections,
+the program's keys, its version, the catalog folder the program reads and every
+shipped catalog with its language."""
 import os
 import re
 import subprocess
@@ -21,10 +22,17 @@ def program_messages(source):
     return [(f"{s}.{n}", text) for s, n, text in found]
 
 
+def section(lines, heading):
+    """The rendered lines under a heading, up to the next one."""
+    start = lines.index(heading) + 1 if heading in lines else len(lines)
+    end = next((i for i in range(start, len(lines)) if re.fullmatch(r"[A-Z][A-Z ]+", lines[i])),
+               len(lines))
+    return lines[start:end]
+
+
 def main():
-    source = Path(sys.argv[1])
-    version = sys.argv[2]
-    page = source / "man" / "zolb.1"
+    source, page = Path(sys.argv[1]), Path(sys.argv[2])
+    version, nls_dir = sys.argv[3], sys.argv[4]
     faults = []
 
     title = next(line for line in page.read_text().splitlines() if line.startswith(".TH "))
@@ -56,6 +64,16 @@ def main():
     for key, default in program_messages(source):
         if not any(re.match(rf"\s+{re.escape(key)}\s+{re.escape(default)}\s", line) for line in lines):
             faults.append(f"the keys table lacks '{key}  {default}'")
+
+    files = section(lines, "FILES")
+    if not any(line.strip() == f"{nls_dir}/zolb.*" for line in files):
+        faults.append(f"FILES does not name {nls_dir}/zolb.*")
+    if not any(nls_dir in line for line in section(lines, "ENVIRONMENT")):
+        faults.append(f"ENVIRONMENT does not name {nls_dir}, where an unset NLSPATH leads")
+    for catalog in sorted((source / "nls").glob("zolb.*")):
+        language = re.fullmatch(r"# (.+), UTF-8", catalog.read_text().splitlines()[0])[1]
+        if not any(line.split() == [catalog.name] + language.split() for line in files):
+            faults.append(f"FILES does not list {catalog.name} as {language}")
 
     for fault in faults:
         print("FAIL:", fault)

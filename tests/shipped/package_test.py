@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Makes the .deb and the .tar.gz with CPack from a configured build and checks
-them: each holds exactly the tree `cmake --install` makes under the build's
-prefix (links and all), the .deb's control fields are filled in and its
-dependencies worked out, the .tar.gz is named for the processor of the program
-it holds (Debian's name: zolb-VERSION-linux-arm64.tar.gz), and the packaged
-program speaks German from the packaged catalogs. A cross build, whose program
-runs through its emulator (--emulator), makes the .tar.gz alone."""
+"""The packages, against the tree `cmake --install` makes from a configured
+build under its prefix (links and all). The .tar.gz, made by CPack from that
+build, holds exactly that tree and is named for the processor of its program
+as Debian names it (zolb-VERSION-linux-arm64.tar.gz); a cross build's program
+runs through its emulator (--emulator). The .deb that debian/ makes (given
+with --deb) holds it as Debian lays it out: the man page gzipped, the licence only in the
+machine-readable copyright file, the Debian changelog; its control fields are
+filled in and its dependencies worked out. From each, the packaged program
+speaks German from the packaged catalogs."""
 import argparse
+import gzip
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -75,89 +79,133 @@ def compare(name, got, want):
                   f"not as installed")
 
 
-def check_program(name, root, prefix, emulator):
+def check_program(name, root, prefix, emulator=()):
     program = root / prefix.lstrip("/") / "bin" / "zolb"
     nls = root / prefix.lstrip("/") / "share" / "zolb" / "nls"
     if not program.is_file():
         fault(f"{name} has no {prefix}/bin/zolb")
         return
-    proc = subprocess.run(emulator + [str(program)], env={"LANG": "de_AT.UTF-8", "NLSPATH": str(nls)},
+    proc = subprocess.run([*emulator, str(program)], env={"LANG": "de_AT.UTF-8", "NLSPATH": str(nls)},
                           capture_output=True, stdin=subprocess.DEVNULL)
     if proc.returncode != 1 or not proc.stderr.decode().startswith("ZOLB: Zu wenige Argumente\n"):
         fault(f"{name}: the packaged program with the packaged catalogs shows {proc.stderr!r}")
 
 
-def check_deb(deb, args, work, installed, prefix):
-    """The .deb's control fields, its tree and its program; its Depends."""
+
+
+def as_debian_lays_it_out(installed, prefix, source):
+    """The installed tree as the .deb holds it, less the files checked on
+    their own: {relative path: the bytes it holds, a .gz once unpacked, or
+    None} for those."""
+    doc = f"{prefix.strip('/')}/share/doc/zolb"
+    man = f"{prefix.strip('/')}/share/man/man1/zolb.1"
+    want = dict(installed)
+    want.pop(f"{doc}/LICENSE", None)
+    own = {f"{doc}/copyright": None, f"{doc}/changelog.gz": None,
+           "usr/share/lintian/overrides/zolb": (source / "debian" / "zolb.lintian-overrides").read_bytes()}
+    # dh_compress gzips the man page and the documents of more than 4 KiB.
+    for path in (man, f"{doc}/README.md"):
+        entry = want.pop(path, ("file", None))
+        own[f"{path}.gz"] = entry[1]
+    return want, own
+
+
+def check_deb(deb, installed, prefix, version, source, work):
     fields = {}
     for line in run("dpkg-deb", "-f", str(deb)).splitlines():
         if not line.startswith(" ") and ":" in line:
             key, value = line.split(":", 1)
             fields[key] = value.strip()
-    want = {"Package": "zolb", "Version": args.version, "Section": "utils"}
+    want = {"Package": "zolb", "Version": version, "Section": "utils", "Multi-Arch": "foreign"}
     for key, value in want.items():
         if fields.get(key) != value:
-            fault(f".deb {key}: {fields.get(key)!r}, expected {value!r}")
+            fault(f"{deb.name} {key}: {fields.get(key)!r}, expected {value!r}")
     for key in ("Maintainer", "Description", "Architecture"):
         if not fields.get(key):
-            fault(f".deb has no {key}")
+            fault(f"{deb.name} has no {key}")
     if "libc6" not in fields.get("Depends", ""):
-        fault(f".deb Depends {fields.get('Depends')!r}: the C library the program links is missing")
-    if "<" not in fields.get("Maintainer", "") or "@" not in fields.get("Maintainer", ""):
-        fault(f".deb Maintainer {fields.get('Maintainer')!r} has no address")
+        fault(f"{deb.name} Depends {fields.get('Depends')!r}: the C library the program links is missing")
+    if not re.fullmatch(r".+ <[^<>@\s]+@[^<>@\s]+>", fields.get("Maintainer", "")):
+        fault(f"{deb.name} Maintainer {fields.get('Maintainer')!r} has no address")
 
-    run("dpkg-deb", "-x", str(deb), str(work / "deb"))
-    compare(deb.name, tree(work / "deb"), installed)
-    check_program(deb.name, work / "deb", prefix, [])
-    return fields.get("Depends")
+    root = work / "deb"
+    run("dpkg-deb", "-x", str(deb), str(root))
+    got = tree(root)
+    want, own = as_debian_lays_it_out(installed, prefix, source)
+    for rel, content in own.items():
+        if rel not in got:
+            fault(f"{deb.name} lacks {rel}")
+            continue
+        got.pop(rel)
+        data = (root / rel).read_bytes()
+        if content is not None and (gzip.decompress(data) if rel.endswith(".gz") else data) != content:
+            fault(f"{deb.name}: {rel} is not {'the gzipped form of ' if rel.endswith('.gz') else ''}"
+                  f"what it should hold")
+        if rel.endswith("/changelog.gz"):
+            first = gzip.decompress(data).decode().splitlines()[0]
+            if not first.startswith(f"zolb ({version}) "):
+                fault(f"{deb.name}: the changelog begins '{first}', not with version {version}")
+        if rel.endswith("/copyright"):
+            text = data.decode()
+            if not text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"):
+                fault(f"{deb.name}: the copyright file is not in the machine-readable format")
+            # The last paragraph: License: Expat, then the text, " ." between its paragraphs.
+            given = text.rsplit("\nLicense: Expat\n", 1)[-1].split()
+            licence = (source / "LICENSE").read_text().split("\n\n", 2)[2].split()
+            if "\nLicense: Expat\n" not in text or [w for w in given if w != "."] != licence:
+                fault(f"{deb.name}: the copyright file does not give the Expat licence of LICENSE")
+    compare(deb.name, got, want)
+    check_program(deb.name, root, prefix)
+    return fields
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--cmake", default="cmake")
-    parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("--cpack", help="make the .tar.gz with this CPack and check it")
+    parser.add_argument("--deb", help="check this .deb, made by debian/")
+    parser.add_argument("--source", default=str(Path(__file__).parents[2]))
     parser.add_argument("--version", required=True)
     parser.add_argument("--emulator", default="",
-                        help="a cross build: run the program through this command (qemu-user); "
-                             "no .deb is made")
+                        help="run the program through this command (a cross build's qemu-user)")
     parser.add_argument("--keep", default=os.environ.get("ZOLB_KEEP_PACKAGES"),
-                        help="a directory to leave the packages in (or ZOLB_KEEP_PACKAGES)")
+                        help="a directory to leave the .tar.gz in (or ZOLB_KEEP_PACKAGES)")
     args = parser.parse_args()
-    emulator = shlex.split(args.emulator)
+    if not args.cpack and not args.deb:
+        parser.error("nothing to check: give --cpack, --deb or both")
     build = Path(args.build).resolve()
     prefix = next(line.split("=", 1)[1] for line in (build / "CMakeCache.txt").read_text().splitlines()
                   if line.startswith("CMAKE_INSTALL_PREFIX:"))
 
     work = Path(tempfile.mkdtemp(prefix="zolb-packages-"))
+    checked = []
     try:
         run(args.cmake, "--install", str(build), env=dict(os.environ, DESTDIR=str(work / "installed")))
         installed = tree(work / "installed")
-        run(args.cpack, "--config", str(build / "CPackConfig.cmake"),
-            "-G", "TGZ" if emulator else "DEB;TGZ", "-B", str(work / "out"))
-        debs = list((work / "out").glob("zolb_*.deb"))
-        tgzs = list((work / "out").glob("zolb-*.tar.gz"))
-        if len(debs) != (0 if emulator else 1) or len(tgzs) != 1:
-            raise SystemExit(f"cpack made {os.listdir(work / 'out')}")
-        tgz = tgzs[0]
-        packages = [tgz] + debs
-        depends = check_deb(debs[0], args, work, installed, prefix) if debs else None
-
-        with tarfile.open(tgz) as archive:
-            archive.extractall(work / "tgz")
-        compare(tgz.name, tree(work / "tgz"), installed)
-        check_program(tgz.name, work / "tgz", prefix, emulator)
-        architecture = debian_architecture(work / "installed" / prefix.lstrip("/") / "bin" / "zolb")
-        if tgz.name != f"zolb-{args.version}-linux-{architecture}.tar.gz":
-            fault(f"{tgz.name} is not named for the processor of its program ({architecture})")
-
-        if args.keep:
-            Path(args.keep).mkdir(parents=True, exist_ok=True)
-            for package in packages:
-                shutil.copy2(package, Path(args.keep) / package.name)
-        made = ", ".join(f"{p.name}" + (f" ({depends})" if p in debs else "") for p in packages)
-        print(f"packages: {made}; {len(installed)} installed files and links compared, "
-              f"{len(FAULTS)} faults")
+        if args.cpack:
+            run(args.cpack, "--config", str(build / "CPackConfig.cmake"), "-G", "TGZ",
+                "-B", str(work / "out"))
+            tgzs = list((work / "out").glob("zolb-*.tar.gz"))
+            if len(tgzs) != 1:
+                raise SystemExit(f"cpack made {os.listdir(work / 'out')}")
+            with tarfile.open(tgzs[0]) as archive:
+                archive.extractall(work / "tgz")
+            compare(tgzs[0].name, tree(work / "tgz"), installed)
+            check_program(tgzs[0].name, work / "tgz", prefix, shlex.split(args.emulator))
+            architecture = debian_architecture(work / "installed" / prefix.lstrip("/") / "bin" / "zolb")
+            if tgzs[0].name != f"zolb-{args.version}-linux-{architecture}.tar.gz":
+                fault(f"{tgzs[0].name} is not named for the processor of its program ({architecture})")
+            if args.keep:
+                Path(args.keep).mkdir(parents=True, exist_ok=True)
+                shutil.copy2(tgzs[0], Path(args.keep) / tgzs[0].name)
+            checked.append(tgzs[0].name)
+        if args.deb:
+            deb = Path(args.deb).resolve()
+            fields = check_deb(deb, installed, prefix, args.version, Path(args.source), work)
+            checked.append(f"{deb.name} (Depends: {fields.get('Depends')})")
+        print(f"packages: {', '.join(checked)}; "
+              f"{len(installed)} installed files and links compared, {len(FAULTS)} faults")
     finally:
         shutil.rmtree(work)
     return 1 if FAULTS else 0

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The .zip of the DOS or Windows build, made by CPack from a configured build:
 it holds the program, README.TXT, LICENSE.TXT and the catalogs exactly as
-tools/dos-catalogs writes them; its texts have CR LF line ends; README.TXT
-names a LANG for every catalog that the DOS search takes to it; and, given
-Wine or DOSBox, the packaged program shows each language from the packaged
-catalogs."""
+tools/dos-catalogs writes them; its texts have CR LF line ends; its name and
+README.TXT say which machine the program needs (a 386 for ZOLB.COM; 64-bit
+Windows for zolb.exe, which is an x86-64 program, stripped); README.TXT names
+a LANG for every catalog that the DOS search takes to it; and, given Wine or
+DOSBox, the packaged program shows each language from the packaged catalogs."""
 import argparse
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -28,6 +30,30 @@ def crlf_text(name, data):
 
 def text_mode_usage_screen(texts, version):
     return usage_screen(texts, version).replace("\n", "\r\n")
+
+
+# The name of each system's .zip, and what its README.TXT says of the machine.
+ZIP_NAME = {"dos": "dos", "win32": "win64"}
+MACHINE = {"dos": "needs a 386 or later", "win32": "for 64-bit Windows (x86-64)"}
+
+
+def check_windows_program(data):
+    """zolb.exe: a PE file for x86-64, stripped (no COFF symbol table, no
+    debug sections)."""
+    if data[:2] != b"MZ":
+        fault("zolb.exe is no MZ/PE file")
+        return
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    signature, machine, sections, _, _, symbols, optional = struct.unpack_from("<4sHHIIIH", data, pe)
+    if signature != b"PE\0\0" or machine != 0x8664:
+        fault(f"zolb.exe is not an x86-64 PE file (machine {machine:#x})")
+    if symbols:
+        fault(f"zolb.exe is not stripped: {symbols} COFF symbols")
+    table = pe + 24 + optional
+    names = [data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
+    debug = [n.decode() for n in names if n.startswith(b".debug") or n.startswith(b"/")]
+    if debug:
+        fault(f"zolb.exe is not stripped: sections {debug}")
 
 
 def check_under_wine(wine, unpacked, program, languages, source, version):
@@ -90,7 +116,7 @@ def main():
     try:
         out = subprocess.run([args.cpack, "--config", str(Path(args.build) / "CPackConfig.cmake"),
                               "-G", "ZIP", "-B", str(work / "out")], capture_output=True, text=True)
-        package = work / "out" / f"zolb-{args.version}-{args.system}.zip"
+        package = work / "out" / f"zolb-{args.version}-{ZIP_NAME[args.system]}.zip"
         if out.returncode != 0 or not package.is_file():
             raise SystemExit(f"cpack made no {package.name}:\n{out.stdout}{out.stderr}")
         written = subprocess.run([sys.executable, str(source / "tools" / "dos-catalogs"),
@@ -119,6 +145,8 @@ def main():
             if license_text != (source / "LICENSE").read_text():
                 fault("LICENSE.TXT is not LICENSE")
             readme = crlf_text("README.TXT", z.read("README.TXT"))
+            if args.system == "win32" and program in names:
+                check_windows_program(z.read(program))
             z.extractall(work / "unpacked")
 
         for number, line in enumerate(readme.splitlines(), 1):
@@ -126,6 +154,8 @@ def main():
                 fault(f"README.TXT line {number} is {len(line)} characters wide")
         if f"ZOLB {args.version}" not in readme or program.split(".")[0] not in readme:
             fault("README.TXT does not name the program and its version")
+        if MACHINE[args.system] not in " ".join(readme.split()):
+            fault(f"README.TXT does not say that {program} {MACHINE[args.system]}")
         listed = re.findall(r"^    LANG=(\S+)\s", readme, re.M)
         languages = []
         nls = work / "unpacked" / "NLS"

@@ -6,7 +6,7 @@ source tools/lib.sh
 need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3
 
 dir=build/check-sanitize
-cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$dir" -G Ninja -DZOLB_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZOLB_SANITIZE=ON -DZOLB_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$ZOLB_JOBS"
 

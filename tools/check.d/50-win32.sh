@@ -1,11 +1,14 @@
 # The Windows console build (MinGW-w64, warnings as errors): every unit test,
-# the Windows stream tests and the e2e table, all under Wine.
+# the Windows stream tests, the e2e table and the .zip, all under Wine; and the
+# README's recipe, the program alone and then cpack, which must make the whole
+# .zip.
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build python3 googletest g++-mingw-w64-x86-64 wine64
 
 dir=build/check-win32
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZOLB_WERROR=ON >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZOLB_WERROR=ON \
+  -DZOLB_TESTS=ON >/dev/null
 cmake --build "$dir" -j "$ZOLB_JOBS"
 
 # A prefix of our own, thrown away afterwards; Wine's chatter off.
@@ -25,3 +28,12 @@ trap finish EXIT
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 
 timeout 600 ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$ZOLB_JOBS"
+
+readme=build/check-win32-readme
+rm -rf "$readme"
+cmake -S . -B "$readme" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build "$readme" --target zolb >/dev/null
+(cd "$readme" && cpack >/dev/null)
+python3 tests/shipped/zip_test.py --build "$readme" --source . --system win32 \
+  --version "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$readme/CMakeCache.txt")" \
+  --wine /usr/lib/wine/wine64
