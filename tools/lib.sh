@@ -13,3 +13,12 @@ need_packages() {
   $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq </dev/null
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
 }
+
+# The Debian archive this machine's apt takes its packages from (its first
+# source that is not the security archive), so that a Debian system made for
+# a stage uses the same one.
+apt_archive() {
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    sed -n -e 's/^URIs: *\([^ ]*\).*/\1/p' -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' |
+    grep -v -- '-security' | head -n 1
+}

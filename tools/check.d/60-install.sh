@@ -62,8 +62,10 @@ python3 tests/shipped/package_test.py --build "$dir" --deb "$deb/one/$name.deb" 
 root=$PWD/build/debian-root
 if [ ! -x "$root/usr/bin/lintian" ] || [ ! -x "$root/usr/bin/autopkgtest" ]; then
   rm -rf "$root"
+  archive=$(apt_archive)
+  [ -n "$archive" ] || { echo "no Debian archive in this machine's apt sources"; exit 1; }
   debootstrap --variant=minbase "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$root" \
-    http://deb.debian.org/debian >"$deb/debootstrap.log" 2>&1 || { tail -20 "$deb/debootstrap.log"; exit 1; }
+    "$archive" >"$deb/debootstrap.log" 2>&1 || { tail -20 "$deb/debootstrap.log"; exit 1; }
   chroot "$root" apt-get -qq update </dev/null
   DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -qq --no-install-recommends \
     lintian devscripts autopkgtest </dev/null >/dev/null
