@@ -18,7 +18,11 @@ need_packages() {
 # source that is not the security archive), so that a Debian system made for
 # a stage uses the same one.
 apt_archive() {
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    sed -n -e 's/^URIs: *\([^ ]*\).*/\1/p' -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' |
-    grep -v -- '-security' | head -n 1
+  local sources=()
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    if [ -f "$f" ]; then sources+=("$f"); fi
+  done
+  [ ${#sources[@]} -gt 0 ] || return 0
+  cat "${sources[@]}" | sed -n -e 's/^URIs: *\([^ ]*\).*/\1/p' -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' |
+    { grep -v -- '-security' || true; } | head -n 1
 }
