@@ -4,9 +4,9 @@
 # built with only CMake, Ninja and a compiler; the Debian package, built twice
 # from copies of the committed tree in two folders, which must be
 # byte-identical, then checked by lintian, hardening-check, the package test
-# and its as-installed test; then the .zip of the DOS build, whose ZOLB.COM is
-# run from it in DOSBox. The packages are left in build/packages/. (The Windows
-# .zip is tested in 50-win32.)
+# and its as-installed test; then the .zip of the DOS build. The packages are
+# left in build/packages/. (The .zips are tested in 40-dos and 50-win32, whose
+# ctest holds their tests.)
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv parallel \
@@ -96,6 +96,5 @@ dos=build/check-install-dos
 cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON \
   -DZOLB_TESTS=ON >/dev/null
 cmake --build "$dos" -j "$ZOLB_JOBS"
-ctest --test-dir "$dos" --output-on-failure --no-tests=error -L shipped
 (cd "$dos" && cpack -G ZIP >/dev/null && cp zolb-*-dos.zip "$packages/")
 ls build/packages
