@@ -1,5 +1,6 @@
 /* Standard streams as binary file descriptors. Standard output is not held in
  * a buffer here: the copy loop hands over whole blocks. */
+#include "pipe_size.h"
 #include "platform.h"
 
 #include <errno.h>
@@ -7,25 +8,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* Into a pipe, a socket or a terminal the buffer is 64 KiB: what Linux holds
- * in a pipe by default, so that one write fills a pipe that its reader has
- * emptied, and the writer and the reader take turns on whole blocks instead of
- * half blocks; larger blocks measured slower into a pipe. A terminal shows
- * each block when it is written. Into a regular file, or a device that is not
- * a terminal (/dev/null), a larger block means fewer system calls and measured
- * faster; every byte is still written. The pages of the larger buffer that a
+/* Into a socket, a terminal or a pipe of Linux's default 64 KiB the buffer is
+ * 64 KiB: one write fills a pipe that its reader has emptied, and the writer
+ * and the reader take turns on whole blocks instead of half blocks; larger
+ * blocks measured slower into such a pipe. A terminal shows each block when
+ * it is written. Into a regular file, or a device that is not a terminal
+ * (/dev/null), a larger block means fewer system calls and measured faster;
+ * every byte is still written. Into a pipe that holds 256 KiB or more (as
+ * the copy asks for: pipe_size.cpp) 256 KiB blocks were faster than 64 KiB
+ * and 128 KiB ones, from a file and from a pipe into `cat` across cores;
+ * 1 MiB blocks were no faster from a pipe and at most 5 percent faster from
+ * a file, for 768 KiB more memory. The pages of the larger buffer that a
  * 64 KiB copy never touches take no memory. Page-aligned for the kernel's
  * copies. */
 static constexpr size_t stream_block_size = 64 * 1024;
-static constexpr size_t file_block_size = 256 * 1024;
-alignas(4096) static uint8_t copy_buffer[file_block_size];
+static constexpr size_t large_block_size = 256 * 1024;
+alignas(4096) static uint8_t copy_buffer[large_block_size];
 
+/* Called once, right before the copy: the pipes are enlarged here, not at
+ * start-up, so that a run that ends on an error asks for nothing. */
 uint8_t *platform_copy_buffer(size_t *capacity)
 {
     struct stat output;
-    bool file_like = fstat(1, &output) == 0 &&
-                     (S_ISREG(output.st_mode) || (S_ISCHR(output.st_mode) && !isatty(1)));
-    *capacity = file_like ? file_block_size : stream_block_size;
+    bool known = fstat(1, &output) == 0;
+    bool file_like = known && (S_ISREG(output.st_mode) || (S_ISCHR(output.st_mode) && !isatty(1)));
+    size_t pipe_size = posix_enlarge_pipes(known && S_ISFIFO(output.st_mode));
+    *capacity = file_like || pipe_size >= large_block_size ? large_block_size : stream_block_size;
     return copy_buffer;
 }
 
