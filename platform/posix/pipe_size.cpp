@@ -5,10 +5,13 @@
  * fills the pipe in a moment and sleeps until the reader has emptied it, and
  * each hand-over wakes the other side across cores. With 1 MiB the writer
  * runs ahead of its reader and both sleep far less: a plain read/translate/
- * write loop from a file into `cat` took 0.37 of its time with the 64 KiB
- * pipe, from `cat` into `cat` 0.31, and the two processes used some 35
- * percent less CPU. A 256 KiB or 512 KiB pipe gave most but not all of that
- * gain (see docs/performance.md for the measurements).
+ * write loop (bench/rw_loop.cpp) took 0.38 of its time with the 64 KiB pipe
+ * from a file into `cat`, 0.45 from `cat` into `cat`, and the processes of
+ * the pipeline used 25 to 30 percent less processor time. Pipes of 256 KiB
+ * and 512 KiB gave most of that gain, less steadily from run to run; the
+ * default limit, 1 MiB, is the size asked for (docs/performance.md has the
+ * measurements). Both pipes count: with standard output's alone, from a pipe
+ * into a pipe was no faster than before.
  *
  * The pipe's buffer is the kernel's memory, counted against the user's pipe
  * pages (/proc/sys/fs/pipe-user-pages-soft, 64 MiB by default): one 1 MiB
@@ -17,10 +20,11 @@
  * An unprivileged process cannot ask for more than /proc/sys/fs/pipe-max-size
  * (1 MiB by default); a privileged one could, so the limit is read and kept
  * to by every process. Reading it costs an open, a read and a close, done
- * only when a pipe is there to enlarge; measured, they are lost in the time
- * a start takes. Any refusal (EPERM when the user's pipe pages are used up,
- * EBUSY, an old kernel's EINVAL) leaves the pipe as it was, silently. A pipe
- * that is already as large is left alone: it is never made smaller. */
+ * only when a pipe is there to enlarge; 1,000 starts on empty input between
+ * two new pipes took as long as before, within the noise of the machine.
+ * Any refusal (EPERM when the user's pipe pages are used up, EBUSY, an old
+ * kernel's EINVAL) leaves the pipe as it was, silently. A pipe that is
+ * already as large is left alone: it is never made smaller. */
 #include "pipe_size.h"
 
 #include <fcntl.h>
