@@ -23,6 +23,12 @@ if(zolb_nls_destination MATCHES "^\\.\\./" OR zolb_nls_destination STREQUAL ".."
   set(zolb_nls_destination "${zolb_nls_dir}")
 endif()
 
+# The file of the documentation folder that holds the licence: LICENSE, from
+# the source tree; or one that a packager puts there instead (Debian's
+# copyright), which the README then names, and LICENSE is not installed.
+set(ZOLB_LICENSE_FILE LICENSE CACHE STRING
+    "The licence's file in the documentation folder (other than LICENSE: the packager's own)")
+
 # The shipped catalogs, their table and its territory rules.
 include(${CMAKE_CURRENT_LIST_DIR}/nls_catalogs.cmake)
 
@@ -47,7 +53,32 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
   install(FILES "${PROJECT_BINARY_DIR}/zolb.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
-  install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+  # The documents beside the README, as the installation holds them
+  # (cmake/user-doc.cmake): the README and the user's pages of docs/, made at
+  # build time from the source pages.
+  set(zolb_doc_pages catalogs.md large-inputs.md)
+  list(JOIN zolb_doc_pages "," zolb_doc_page_list)
+  set(zolb_docs "")
+  foreach(page IN ITEMS README.md ${zolb_doc_pages})
+    set(input "${PROJECT_SOURCE_DIR}/docs/${page}")
+    if(page STREQUAL "README.md")
+      set(input "${PROJECT_SOURCE_DIR}/README.md")
+    endif()
+    add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/doc/${page}"
+      COMMAND "${CMAKE_COMMAND}" -DINPUT=${input} -DOUTPUT=${PROJECT_BINARY_DIR}/doc/${page}
+              -DPAGES=${zolb_doc_page_list} -DLICENSE_FILE=${ZOLB_LICENSE_FILE}
+              -P "${PROJECT_SOURCE_DIR}/cmake/user-doc.cmake"
+      DEPENDS "${input}" "${PROJECT_SOURCE_DIR}/cmake/user-doc.cmake"
+      COMMENT "Making the installed ${page}"
+      VERBATIM)
+    list(APPEND zolb_docs "${PROJECT_BINARY_DIR}/doc/${page}")
+  endforeach()
+  add_custom_target(zolb_docs ALL DEPENDS ${zolb_docs})
+  install(FILES ${zolb_docs} DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  if(ZOLB_LICENSE_FILE STREQUAL "LICENSE")
+    install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  endif()
 
   if(IS_ABSOLUTE "${zolb_nls_destination}")
     set(zolb_nls_at_install "\$ENV{DESTDIR}${zolb_nls_destination}")
@@ -123,12 +154,28 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_SYSTEM "DOS")
     set(ZOLB_ZIP_COMMAND "ZOLB")
     set(ZOLB_ZIP_MACHINE "ZOLB.COM runs on DOS in real mode and needs a 386 or later.")
-    set(ZOLB_ZIP_NAME "zolb-${PROJECT_VERSION}-dos")
+    # A name that DOS can hold (8.3): ZOLB and the version's digits, ZOLB100.ZIP.
+    string(REPLACE "." "" digits "${PROJECT_VERSION}")
+    set(ZOLB_ZIP_NAME "ZOLB${digits}")
+    string(LENGTH "${ZOLB_ZIP_NAME}" width)
+    if(width GREATER 8 OR NOT digits MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "version ${PROJECT_VERSION} gives the DOS .zip no 8.3 name (${ZOLB_ZIP_NAME}.ZIP)")
+    endif()
+    set(ZOLB_ZIP_EXTENSION ".ZIP")
+    set(ZOLB_ZIP_CD "    C:\r\n    CD \\ZOLB")
+    set(ZOLB_ZIP_PATH "PATH C:\\ZOLB;%PATH%")
+    set(ZOLB_ZIP_PATH_WHERE "in AUTOEXEC.BAT, which DOS runs at every start")
+    set(ZOLB_ZIP_CODE_PAGE "In DOSBox, KEYB shows the code page in use; CHCP shows it where\r\nCOMMAND.COM has that command, as in MS-DOS.")
   else()
     set(ZOLB_ZIP_SYSTEM "the Windows console")
     set(ZOLB_ZIP_COMMAND "zolb")
     set(ZOLB_ZIP_MACHINE "zolb.exe is a console program for 64-bit Windows (x86-64).")
     set(ZOLB_ZIP_NAME "zolb-${PROJECT_VERSION}-win64")
+    set(ZOLB_ZIP_EXTENSION ".zip")
+    set(ZOLB_ZIP_CD "    cd /d C:\\ZOLB")
+    set(ZOLB_ZIP_PATH "set PATH=C:\\ZOLB;%PATH%")
+    set(ZOLB_ZIP_PATH_WHERE "for the console window it is typed in")
+    set(ZOLB_ZIP_CODE_PAGE "CHCP shows the code page in use, and CHCP 850 sets it.")
   endif()
   configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
   configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
@@ -141,10 +188,23 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
   install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
 
+  # Two builds of one source make the same .zip, byte for byte: its entries
+  # carry one time, zolb.exe's link time is that time too (MinGW's ld takes
+  # it from SOURCE_DATE_EPOCH), and the .zip that CPack made is written anew
+  # with its files in the order of their names (cmake/reproducible-zip.cmake).
+  # TZ=UTC: a .zip holds local times.
+  include(${PROJECT_SOURCE_DIR}/cmake/source-date-epoch.cmake)
+  set_property(TARGET zolb PROPERTY CXX_LINKER_LAUNCHER
+               "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${zolb_source_date_epoch} TZ=UTC)
+  set(CPACK_ZOLB_SOURCE_DATE_EPOCH "${zolb_source_date_epoch}")
+  set(CPACK_ZOLB_CMAKE "${CMAKE_COMMAND}")
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/reproducible-zip.cmake")
+
   # The .zip unpacks into the folder the user chooses, as C:\ZOLB.
   set(CPACK_PACKAGE_NAME zolb)
   set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
   set(CPACK_PACKAGE_FILE_NAME "${ZOLB_ZIP_NAME}")
+  set(CPACK_ARCHIVE_FILE_EXTENSION "${ZOLB_ZIP_EXTENSION}")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES ON)
