@@ -180,6 +180,20 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
   configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
 
+  # Two builds of one source make the same .zip, byte for byte: its entries
+  # carry one time; zolb.exe's link time is that time too, which MinGW's ld
+  # and strip take from SOURCE_DATE_EPOCH (CPack strips it while it installs);
+  # and the .zip that CPack made is written anew with its files in the order
+  # of their names (cmake/reproducible-zip.cmake). TZ=UTC: a .zip holds
+  # local times.
+  include(${PROJECT_SOURCE_DIR}/cmake/source-date-epoch.cmake)
+  set_property(TARGET zolb PROPERTY CXX_LINKER_LAUNCHER
+               "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${zolb_source_date_epoch} TZ=UTC)
+  install(CODE "set(ENV{SOURCE_DATE_EPOCH} ${zolb_source_date_epoch})")
+  set(CPACK_ZOLB_SOURCE_DATE_EPOCH "${zolb_source_date_epoch}")
+  set(CPACK_ZOLB_CMAKE "${CMAKE_COMMAND}")
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/reproducible-zip.cmake")
+
   if(ZOLB_PLATFORM STREQUAL "win32")
     install(TARGETS zolb RUNTIME DESTINATION .) # stripped by CPack
   else()
@@ -187,18 +201,6 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   endif()
   install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
   install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
-
-  # Two builds of one source make the same .zip, byte for byte: its entries
-  # carry one time, zolb.exe's link time is that time too (MinGW's ld takes
-  # it from SOURCE_DATE_EPOCH), and the .zip that CPack made is written anew
-  # with its files in the order of their names (cmake/reproducible-zip.cmake).
-  # TZ=UTC: a .zip holds local times.
-  include(${PROJECT_SOURCE_DIR}/cmake/source-date-epoch.cmake)
-  set_property(TARGET zolb PROPERTY CXX_LINKER_LAUNCHER
-               "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${zolb_source_date_epoch} TZ=UTC)
-  set(CPACK_ZOLB_SOURCE_DATE_EPOCH "${zolb_source_date_epoch}")
-  set(CPACK_ZOLB_CMAKE "${CMAKE_COMMAND}")
-  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/reproducible-zip.cmake")
 
   # The .zip unpacks into the folder the user chooses, as C:\ZOLB.
   set(CPACK_PACKAGE_NAME zolb)
