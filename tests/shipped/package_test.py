@@ -100,8 +100,10 @@ def check_program(name, root, prefix, emulator=()):
 USER_PAGES = ["README.md", "catalogs.md", "large-inputs.md"]
 
 
-def check_user_docs(name, root, prefix):
-    """The documentation folder's pages, as a user reads them there."""
+def check_user_docs(name, root, prefix, packagers_licence=None):
+    """The documentation folder's pages, as a user reads them there. A build
+    for a packager who puts the licence there (ZOLB_LICENSE_FILE, Debian's
+    copyright) has the README name that file, which comes later."""
     doc = root / prefix.lstrip("/") / "share" / "doc" / "zolb"
     for page in USER_PAGES:
         if not (doc / page).is_file():
@@ -123,9 +125,14 @@ def check_user_docs(name, root, prefix):
                 fault(f"{where} sends the reader to the source tree for {path}, which is installed")
     readme = (doc / "README.md").read_text(encoding="utf-8") if (doc / "README.md").is_file() else ""
     licence = re.search(r"MIT License \(see ([\w.]+)\)", readme)
-    if not licence or not (doc / licence[1]).is_file():
+    if not licence or not ((doc / licence[1]).is_file() or licence[1] == packagers_licence):
         fault(f"{name}: the README names the licence by {licence[1] if licence else 'no file'}, "
               f"which is not in {doc.relative_to(root)}")
+
+
+def cache_value(build, key):
+    return next((line.split("=", 1)[1] for line in (build / "CMakeCache.txt").read_text().splitlines()
+                 if line.startswith(key + ":")), None)
 
 
 def as_debian_lays_it_out(installed, prefix, source):
@@ -213,15 +220,16 @@ def main():
     if not args.cpack and not args.deb:
         parser.error("nothing to check: give --cpack, --deb or both")
     build = Path(args.build).resolve()
-    prefix = next(line.split("=", 1)[1] for line in (build / "CMakeCache.txt").read_text().splitlines()
-                  if line.startswith("CMAKE_INSTALL_PREFIX:"))
+    prefix = cache_value(build, "CMAKE_INSTALL_PREFIX")
 
     work = Path(tempfile.mkdtemp(prefix="zolb-packages-"))
     checked = []
     try:
         run(args.cmake, "--install", str(build), env=dict(os.environ, DESTDIR=str(work / "installed")))
         installed = tree(work / "installed")
-        check_user_docs("the installation", work / "installed", prefix)
+        licence = cache_value(build, "ZOLB_LICENSE_FILE")
+        check_user_docs("the installation", work / "installed", prefix,
+                        licence if licence != "LICENSE" else None)
         if args.cpack:
             run(args.cpack, "--config", str(build / "CPackConfig.cmake"), "-G", "TGZ",
                 "-B", str(work / "out"))

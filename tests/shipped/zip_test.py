@@ -119,40 +119,86 @@ def readme_steps(readme):
             if re.match(r"    ([A-Z]:$|CD |PATH |SET )", line, re.I)]
 
 
+def readme_step_batch(readme, program):
+    """A batch file that follows README.TXT's steps at C:\\ twice, once
+    changing to the folder and once through PATH, each time calling the
+    program with a file to translate into C:\\OUT0.TXT and C:\\OUT1.TXT; and
+    the steps of the two ways."""
+    steps = readme_steps(readme)
+
+    def is_path(step):
+        return re.match(r"(SET )?PATH[ =]", step, re.I)
+
+    def is_folder(step):
+        return re.match(r"([A-Z]:$|CD )", step, re.I)
+
+    ways = ([s for s in steps if not is_path(s)], [s for s in steps if not is_folder(s)])
+    if not any(map(is_folder, steps)) or not any(map(is_path, steps)):
+        fault(f"README.TXT's steps {steps} do not both change to the folder and set PATH")
+    batch = ["@ECHO OFF"]
+    for number, way in enumerate(ways):
+        # Through PATH, ZOLB is called from C:\\, away from its folder.
+        batch += ["C:", "CD \\", *way, *(["CD \\"] if number else []),
+                  f"{program} ; , < C:\\IN.TXT > C:\\OUT{number}.TXT"]
+    return "\r\n".join(batch).encode("ascii") + b"\r\n", ways
+
+
+def check_readme_outputs(drive_c, ways, where):
+    for number, way in enumerate(ways):
+        out = drive_c / f"OUT{number}.TXT"
+        got = out.read_bytes() if out.exists() else None
+        if got != b"a,b,c\r\n":
+            fault(f"{where} at C:\\, README.TXT's {' | '.join(way)} then ZOLB gives {got!r}")
+
+
 def check_readme_steps_in_dosbox(unpacked, readme):
     """README.TXT followed as it stands in DOSBox, the .zip unpacked to
-    C:\ZOLB: at C:\, its steps (changing to the folder, or PATH), then
-    ZOLB with a file to translate, whose output must be the translation, not
-    "Illegal command"."""
+    C:\\ZOLB: at C:\\, its steps, then ZOLB with a file to translate, whose
+    output must be the translation, not "Illegal command"."""
     sys.path.insert(0, str(Path(__file__).parents[1] / "e2e"))
     from backend_dos import _dosbox, _dosbox_config  # noqa: E402
-    steps = readme_steps(readme)
-    to_folder = [s for s in steps if not re.match(r"PATH ", s, re.I)]
-    through_path = [s for s in steps if re.match(r"PATH |SET ", s, re.I)]
-    if not any(re.match(r"CD ", s, re.I) for s in steps) or not any(re.match(r"PATH ", s, re.I)
-                                                                     for s in steps):
-        fault(f"README.TXT's steps {steps} do not both change to the folder and set PATH")
     work = Path(tempfile.mkdtemp(prefix="zolb-zip-readme-"))
     try:
         shutil.copytree(unpacked, work / "ZOLB")
         (work / "IN.TXT").write_bytes(b"a;b;c\r\n")
-        batch = ["@ECHO OFF"]
-        for number, block in enumerate((to_folder, through_path)):
-            batch += ["C:", "CD \\", *block, f"ZOLB ; , < C:\\IN.TXT > C:\\OUT{number}.TXT"]
-        (work / "CASES.BAT").write_bytes("\r\n".join(batch).encode("ascii") + b"\r\n")
+        batch, ways = readme_step_batch(readme, "ZOLB")
+        (work / "CASES.BAT").write_bytes(batch)
         (work / "dosbox.conf").write_text(_dosbox_config(work, []))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
         subprocess.run(["timeout", "-k", "5", "120", _dosbox(), "-conf", str(work / "dosbox.conf")],
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, env=env, cwd=work, check=False)
-        for number, block in enumerate((to_folder, through_path)):
-            out = work / f"OUT{number}.TXT"
-            got = out.read_bytes() if out.exists() else None
-            if got != b"a,b,c\r\n":
-                fault(f"in DOSBox at C:\\, README.TXT's {' | '.join(block)} then ZOLB gives {got!r}")
+        check_readme_outputs(work, ways, "in DOSBox")
     finally:
         shutil.rmtree(work)
 
+
+WINE_FILES = ["IN.TXT", "OUT0.TXT", "OUT1.TXT", "STEPS.BAT"]
+
+
+def check_readme_steps_under_wine(wine, unpacked, readme):
+    """The same in Wine's cmd, the .zip unpacked to C:\\ZOLB of the stage's
+    own Wine prefix (no prefix is touched unless WINEPREFIX names it)."""
+    if not os.environ.get("WINEPREFIX"):
+        print("README.TXT's steps not followed under Wine: no WINEPREFIX of the stage's own")
+        return
+    drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
+    shutil.rmtree(drive_c / "ZOLB", ignore_errors=True)
+    shutil.copytree(unpacked, drive_c / "ZOLB")
+    try:
+        (drive_c / "IN.TXT").write_bytes(b"a;b;c\r\n")
+        batch, ways = readme_step_batch(readme, "zolb")
+        (drive_c / "STEPS.BAT").write_bytes(batch)
+        env = {k: v for k, v in os.environ.items() if k.startswith("WINE")}
+        env.setdefault("WINEDEBUG", "-all")
+        env["PATH"] = "/usr/bin:/bin"
+        subprocess.run([wine, "cmd", "/c", "C:\\STEPS.BAT"], env=env, capture_output=True,
+                       stdin=subprocess.DEVNULL, timeout=300)
+        check_readme_outputs(drive_c, ways, "in Wine's cmd")
+    finally:
+        shutil.rmtree(drive_c / "ZOLB")
+        for name in WINE_FILES:
+            (drive_c / name).unlink(missing_ok=True)
 
 def check_windows_program(data):
     """zolb.exe: a PE file for x86-64, stripped (no COFF symbol table, no
@@ -290,6 +336,7 @@ def main():
         ran = 0
         if args.wine and args.system == "win32":
             ran = check_under_wine(args.wine, work / "unpacked", program, languages, source, args.version)
+            check_readme_steps_under_wine(args.wine, work / "unpacked", readme)
         if args.dos_runner and args.system == "dos":
             ran = check_under_dosbox(args.dos_runner, work / "unpacked", languages, source, args.version)
             check_readme_steps_in_dosbox(work / "unpacked", readme)
