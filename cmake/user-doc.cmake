@@ -2,12 +2,13 @@
 # documentation folder, beside the other installed pages:
 #   cmake -DINPUT=README.md -DOUTPUT=doc/README.md -DPAGES=catalogs.md,large-inputs.md
 #         -DLICENSE_FILE=LICENSE -P cmake/user-doc.cmake
-# The source pages keep what their examples test needs; installed, a page
+# The source pages keep what their examples' test needs; installed, a page
 # loses the test markers (<!-- example: ... -->), runs its examples with the
 # installed catalogs instead of the source tree's nls/, links the installed
-# pages (PAGES, separated by commas) beside it, names the pages that are not installed as pages of
-# the source tree, and names the licence by the file the installation has
-# (LICENSE_FILE: LICENSE, or a packager's own, such as Debian's copyright).
+# pages (PAGES, separated by commas) beside it, names those not installed as
+# pages of the source tree, and names the licence by the file that the
+# installation has (LICENSE_FILE: LICENSE, or a packager's own, such as
+# Debian's copyright).
 foreach(required INPUT OUTPUT LICENSE_FILE)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "user-doc.cmake: give -D${required}=...")

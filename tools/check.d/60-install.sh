@@ -96,5 +96,5 @@ dos=build/check-install-dos
 cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON \
   -DZOLB_TESTS=ON >/dev/null
 cmake --build "$dos" -j "$ZOLB_JOBS"
-(cd "$dos" && cpack -G ZIP >/dev/null && cp zolb-*-dos.zip "$packages/")
+(cd "$dos" && cpack -G ZIP >/dev/null && cp ZOLB*.ZIP "$packages/")
 ls build/packages
