@@ -25,7 +25,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, fault  # noqa: E402
+from shipped_support import FAULTS, cache_value, fault  # noqa: E402
 
 
 def run(*command, **kw):
@@ -128,11 +128,6 @@ def check_user_docs(name, root, prefix, packagers_licence=None):
     if not licence or not ((doc / licence[1]).is_file() or licence[1] == packagers_licence):
         fault(f"{name}: the README names the licence by {licence[1] if licence else 'no file'}, "
               f"which is not in {doc.relative_to(root)}")
-
-
-def cache_value(build, key):
-    return next((line.split("=", 1)[1] for line in (build / "CMakeCache.txt").read_text().splitlines()
-                 if line.startswith(key + ":")), None)
 
 
 def as_debian_lays_it_out(installed, prefix, source):

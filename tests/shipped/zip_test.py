@@ -26,7 +26,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 from dos_catalogs_test import NAME_83, dos_search  # noqa: E402
-from shipped_support import FAULTS, catalog_texts, fault, nls_catalogs, usage_screen  # noqa: E402
+from shipped_support import FAULTS, cache_value, catalog_texts, fault, nls_catalogs, usage_screen  # noqa: E402
 
 
 def crlf_text(name, data):
@@ -48,13 +48,6 @@ def zip_name(system, version):
     if system == "dos":
         return f"ZOLB{version.replace('.', '')}.ZIP"
     return f"zolb-{version}-win64.zip"
-
-
-def cache_value(build, key):
-    for line in (Path(build) / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(key + ":"):
-            return line.split("=", 1)[1]
-    return None
 
 
 def source_date_epoch(build):
