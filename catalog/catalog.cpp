@@ -65,13 +65,26 @@ static int load_candidate(const char *entry, size_t entry_length, const char *su
     return loaded;
 }
 
-static bool holds_backslash(const char *text)
+static bool holds_one_of(const char *text, const char *characters)
 {
     for (; *text != '\0'; ++text) {
-        if (*text == '\\')
-            return true;
+        for (const char *c = characters; *c != '\0'; ++c) {
+            if (*text == *c)
+                return true;
+        }
     }
     return false;
+}
+
+/* A language value names a directory beside the catalogs and a file name's
+ * extension; one that is a path (a separator, a drive) or "." or ".." would
+ * lead a candidate out of the NLSPATH directory, so it is not used at all. */
+static bool is_language_name(const char *lang)
+{
+    if (holds_one_of(lang, platform_path_characters()))
+        return false;
+    bool dots = lang[0] == '.' && (lang[1] == '\0' || (lang[1] == '.' && lang[2] == '\0'));
+    return !dots;
 }
 
 int catalog_open(const char *name, int flag)
@@ -79,7 +92,7 @@ int catalog_open(const char *name, int flag)
     (void)flag; /* unused on purpose, kept for the callers that pass it */
     if (open_state != 0)
         return CATALOG_NO_SEARCH;
-    if (holds_backslash(name)) {
+    if (holds_one_of(name, "\\")) {
         open_state = catalog_load(name);
         return open_state;
     }
@@ -91,6 +104,8 @@ int catalog_open(const char *name, int flag)
     const char *nlspath = platform_getenv("NLSPATH");
     if (nlspath == nullptr)
         return CATALOG_NO_SEARCH;
+    if (!is_language_name(lang))
+        return CATALOG_NOT_FOUND; /* as for a language without a catalog */
 
     const char *entry = nlspath;
     for (;;) {

@@ -7,7 +7,7 @@
 /* Descriptors that catalog_open returns. */
 enum {
     CATALOG_NO_SEARCH = -1, /* a catalog was open already, or LANG or NLSPATH is unset */
-    CATALOG_NOT_FOUND = 0,  /* no candidate file could be loaded */
+    CATALOG_NOT_FOUND = 0,  /* no candidate file could be loaded, or LANG is no name */
     CATALOG_LOADED = 1
 };
 
@@ -16,7 +16,9 @@ enum {
  * Candidates, for each non-empty ';'-separated entry of NLSPATH, in order:
  * ENTRY\LANG\name, ENTRY\name.EXT, and when LANG's third character is '-',
  * ENTRY\name.EXT2, where EXT is catalog_lang_extension(LANG) and EXT2 that of
- * LANG's first two characters. */
+ * LANG's first two characters. A LANG that is no name (it holds a character
+ * of platform_path_characters(), or is "." or "..") is not used: no candidate
+ * is tried, and the result is CATALOG_NOT_FOUND. */
 int catalog_open(const char *name, int flag);
 
 /* The catalog's text for the key "set.number", or `fallback` when the

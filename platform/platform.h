@@ -95,6 +95,12 @@ int platform_file_getc(struct platform_file *file);
 /* Closes a file opened by platform_file_open. */
 void platform_file_close(struct platform_file *file);
 
+/* The characters that make a text more than one name in a path of this system:
+ * "/\\" on POSIX (where a catalog path's '\\' is opened as '/'), "/\\:" on DOS
+ * and Windows (':' after a drive letter, or before a stream's name). The
+ * catalog search takes a language value that holds one of them for no name. */
+const char *platform_path_characters(void);
+
 /* The value of an environment variable, or none when it is not set. A variable
  * present with an empty value is set. The text stays valid for the whole run.
  * A platform answers for the catalog search's variables as its system means

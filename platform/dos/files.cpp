@@ -10,6 +10,11 @@ struct platform_file {
     uint8_t buffer[256];
 };
 
+const char *platform_path_characters(void)
+{
+    return "/\\:";
+}
+
 struct platform_file *platform_file_open(const char *path)
 {
     platform_file *file = static_cast<platform_file *>(platform_alloc(sizeof(platform_file)));

@@ -17,6 +17,11 @@ struct platform_file {
     uint8_t buffer[4096];
 };
 
+const char *platform_path_characters(void)
+{
+    return "/\\";
+}
+
 struct platform_file *platform_file_open(const char *path)
 {
     char *native = strdup(path);

@@ -21,6 +21,7 @@ struct state {
     std::map<std::string, std::string> env;
     std::map<std::string, memory_file> files;
     std::vector<std::string> opened;
+    std::string path_characters = "/\\:";
     size_t open_files = 0;
 
     std::string stdin_bytes;
@@ -94,6 +95,8 @@ void test_add_directory(const std::string &path)
 {
     current().files[path] = memory_file{std::string(), -1, true};
 }
+
+void test_set_path_characters(const char *characters) { current().path_characters = characters; }
 
 const std::vector<std::string> &test_opened_paths() { return current().opened; }
 size_t test_open_files() { return current().open_files; }
@@ -201,6 +204,11 @@ uint8_t *platform_copy_buffer(size_t *capacity)
 {
     *capacity = current().copy_buffer.size();
     return current().copy_buffer.data();
+}
+
+const char *platform_path_characters(void)
+{
+    return current().path_characters.c_str();
 }
 
 struct platform_file *platform_file_open(const char *path)

@@ -23,6 +23,8 @@ void test_set_env(const char *name, const char *value); /* value none: unset */
 void test_add_file(const std::string &path, const std::string &bytes, long fail_after = -1);
 /* A path that exists but is a directory: it cannot be opened. */
 void test_add_directory(const std::string &path);
+/* What platform_path_characters answers: DOS's "/\\:" after a reset. */
+void test_set_path_characters(const char *characters);
 /* Every path platform_file_open was asked for, in order. */
 const std::vector<std::string> &test_opened_paths();
 size_t test_open_files(); /* files opened and not yet closed */

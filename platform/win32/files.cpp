@@ -23,6 +23,11 @@ static bool is_plain_file(HANDLE handle)
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+const char *platform_path_characters(void)
+{
+    return "/\\:";
+}
+
 struct platform_file *platform_file_open(const char *path)
 {
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

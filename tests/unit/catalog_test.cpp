@@ -61,6 +61,60 @@ TEST_F(catalog, long_values_are_never_cut)
                      dir + "\\" + lang + "\\zolb", dir + "\\zolb.xx-L", dir + "\\zolb.xx"}));
 }
 
+TEST_F(catalog, a_language_that_is_a_path_is_not_used)
+{
+    // Catalogs planted where the candidates of these values would lead, and
+    // the catalog a name would find.
+    const char *planted[] = {"N\\..\\outside\\zolb", "N\\../outside/evil\\zolb",
+                             "N\\zolb.q/../../x", "N\\.\\zolb", "N\\..\\zolb",
+                             "N\\zolb.de", "N\\C:\\zolb", "N\\zolb.de:x"};
+    const struct {
+        const char *lang;
+        const char *path_characters;
+    } refused[] = {
+        {"../outside/evil", "/\\:"}, {"..\\outside", "/\\:"}, {".q/../../x", "/\\:"},
+        {"/../../../../tmp/x", "/\\:"}, {"de/", "/\\:"}, {"\\", "/\\:"}, {".", "/\\:"},
+        {"..", "/\\:"}, {"C:", "/\\:"}, {"de:x", "/\\:"},
+        // POSIX: a backslash is opened as '/', and ':' is no separator.
+        {"..\\outside", "/\\"}, {"a/b", "/\\"}, {"..", "/\\"},
+    };
+    for (const auto &r : refused) {
+        test_platform_reset();
+        test_set_path_characters(r.path_characters);
+        for (const char *path : planted)
+            test_add_file(path, "1.0:planted\n");
+        test_set_env("LANG", r.lang);
+        test_set_env("NLSPATH", "N");
+        EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NOT_FOUND) << r.lang;
+        EXPECT_EQ(test_opened_paths(), paths()) << r.lang << ": no candidate is tried";
+        EXPECT_STREQ(catalog_get(CATALOG_NOT_FOUND, 1, 0, "default"), "default") << r.lang;
+    }
+    // Names are searched as before: dots inside a name, an empty value, and
+    // on POSIX a ':'.
+    const struct {
+        const char *lang, *path_characters, *loaded;
+    } names[] = {
+        {"de_DE.UTF-8@euro", "/\\:", "N\\de_DE.UTF-8@euro\\zolb"},
+        {"pt-BR", "/\\:", "N\\pt-BR\\zolb"},
+        {"...", "/\\:", "N\\...\\zolb"},
+        {".xyz", "/\\:", "N\\zolb.xyz"},
+        {"..a", "/\\:", "N\\zolb..a"},
+        {"", "/\\:", "N\\zolb"},
+        {"sr_RS@latin", "/\\", "N\\zolb.sr_R"},
+        {"de:x", "/\\", "N\\zolb.de:x"},
+    };
+    for (const auto &n : names) {
+        test_platform_reset();
+        test_set_path_characters(n.path_characters);
+        test_add_file(n.loaded, "1.0:found\n");
+        test_set_env("LANG", n.lang);
+        test_set_env("NLSPATH", "N");
+        EXPECT_EQ(catalog_open("zolb", 0), CATALOG_LOADED) << n.lang;
+        EXPECT_EQ(test_opened_paths().back(), n.loaded) << n.lang;
+        EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"), "found") << n.lang;
+    }
+}
+
 TEST_F(catalog, unset_variables_make_no_search)
 {
     test_set_env("LANG", "de");
