@@ -85,7 +85,9 @@ enum {
 
 /* Opens a file for reading by path, in the system's text mode. A path that
  * names a directory, or anything else that cannot be read as a file, cannot
- * be opened. Returns none on failure. */
+ * be opened. Returns none on failure. The file is read no further than its
+ * size when it was opened: what is written to it later, while it is read,
+ * lies after its end. */
 struct platform_file *platform_file_open(const char *path);
 
 /* The next byte (0 to 255), PLATFORM_FILE_END, or PLATFORM_FILE_ERROR.

@@ -231,6 +231,42 @@ TEST_F(catalog, a_read_error_ends_the_loading)
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
 }
 
+TEST_F(catalog, a_catalog_that_grows_while_it_loads_ends_at_its_size_at_open)
+{
+    // Each byte read appends a line, as a log written to in the catalog
+    // folder; the growth stops at 1 MiB, so that a loader that follows it
+    // ends, with the wrong texts.
+    test_add_file("\\log", "1.0:first\n1.1:sec");
+    test_grow_file_while_read("\\log", "ond\n2.0:later\n", 1 << 20);
+    EXPECT_EQ(catalog_open("\\log", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "first");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "sec") << "the last line as it was at open";
+    EXPECT_STREQ(catalog_get(1, 2, 0, "default"), "default") << "nothing written after the open";
+}
+
+TEST_F(catalog, loading_ends_at_its_memory_bound)
+{
+    const uint64_t MiB = 1024 * 1024;
+    // A line longer than the bound is cut and dropped, as by a read error, and
+    // nothing after it is read; the texts before it stand.
+    test_add_generated_file("\\long", "1.0:kept\n2.0:", "L", 200 * MiB, "\n1.1:after\n");
+    EXPECT_EQ(catalog_open("\\long", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
+    EXPECT_STREQ(catalog_get(1, 2, 0, "default"), "default");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+    EXPECT_EQ(test_live_blocks(), 3u * 1) << "the line buffer is released";
+    catalog_close(1);
+
+    // Short lines: each counts its bytes and the table's blocks. Some
+    // million lines reach the bound; the lines after it are not read.
+    test_platform_reset();
+    test_add_generated_file("\\many", "1.0:kept\n", "3.0:y\n", 24 * MiB, "1.1:after\n");
+    EXPECT_EQ(catalog_open("\\many", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
+    EXPECT_STREQ(catalog_get(1, 3, 0, "default"), "y");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+}
+
 TEST_F(catalog, lang_extension)
 {
     const struct {
