@@ -102,7 +102,7 @@ def run_together(program, count, fd, env):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--rounds", type=int, default=150)
+    parser.add_argument("--rounds", type=int, default=400)
     parser.add_argument("--processes", type=int, default=6)
     parser.add_argument("--directory", default=None, help="where the file is made (default: cwd)")
     options = parser.parse_args()
