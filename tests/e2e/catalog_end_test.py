@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Loading a catalog ends, however the catalog file behaves.
 
-    catalog_end_test.py --program PATH [--directory DIR]
+    catalog_end_test.py --program PATH [--directory DIR] [--emulator COMMAND --text-mode]
 
 1. A catalog that grows while it is read: a writer keeps appending to it,
    faster than any program reads, until the program ends. The program reads
@@ -11,15 +11,21 @@
    the texts before the line stand, the line and everything after it are
    ignored, and the program's memory stays near the bound.
 
-Both catalogs are made sparse: the gaps read as NUL bytes and take no disk."""
+Both catalogs are made sparse: the gaps read as NUL bytes and take no disk.
+The Windows build runs under Wine (`--emulator /usr/lib/wine/wine64
+--text-mode`, in the prefix that WINEPREFIX names), where its errors end in CR
+LF."""
 import argparse
 import os
 import resource
+import shlex
 import subprocess
 import sys
 import threading
 import time
 
+SKIPPED = 77
+TEXT_MODE = False
 MIB = 1024 * 1024
 GIB = 1024 * MIB
 # Far longer than a program that stops where it should takes, far shorter
@@ -30,11 +36,12 @@ TIME_LIMIT = 15.0
 MEMORY_LIMIT = 600 * MIB
 
 
-def start(program, root):
+def start(command, root):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "de",
            "NLSPATH": os.path.join(root, "nls")}
-    env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
-    return time.monotonic(), subprocess.Popen([program, "x"], stdout=subprocess.PIPE,
+    env.update({k: v for k, v in os.environ.items()
+                if k.endswith("SAN_OPTIONS") or k in ("WINEPREFIX", "WINEDEBUG")})
+    return time.monotonic(), subprocess.Popen(command + ["x"], stdout=subprocess.PIPE,
                                               stderr=subprocess.PIPE, env=env)
 
 
@@ -49,20 +56,34 @@ def finish(started, proc):
     return proc.returncode, err, time.monotonic() - started
 
 
-def has_open(pid, path):
+def reading_position(pid, path):
+    """The position of the program's descriptor on `path`, or none while it
+    has none."""
     try:
-        return any(os.readlink(f"/proc/{pid}/fd/{fd}") == path for fd in os.listdir(f"/proc/{pid}/fd"))
-    except OSError:
-        return False
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            if os.readlink(f"/proc/{pid}/fd/{fd}") == path:
+                with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                    return int(info.readline().split()[1])
+    except (OSError, ValueError, IndexError):
+        pass
+    return None
 
 
-def grow_once_open(proc, path, stop, appended):
-    """Waits until the program has the catalog open, then appends to it like a
-    log that never rests, until `stop` is set: a stretch of 16 MiB (sparse),
-    and a line that the program would load if it read so far."""
-    while not has_open(proc.pid, path):
+def grow_once_reading(proc, path, stop, appended):
+    """Waits until the program reads the catalog (its position has moved, so
+    the open is over; or 50 ms after the open, for a system that reads at
+    given offsets), then appends to it like a log that never rests, until
+    `stop` is set: a stretch of 16 MiB (sparse), and a line that the program
+    would load if it read so far."""
+    opened = None
+    while True:
         if stop.is_set() or proc.poll() is not None:
             return
+        position = reading_position(proc.pid, path)
+        if position is not None and opened is None:
+            opened = time.monotonic()
+        if position or (opened is not None and time.monotonic() - opened > 0.05):
+            break
         time.sleep(0.0005)
     with open(path, "r+b") as f:
         end = os.fstat(f.fileno()).st_size
@@ -74,6 +95,7 @@ def grow_once_open(proc, path, stop, appended):
 
 
 def check(name, status, err, seconds, wanted_first_line, wanted_description):
+    err = err.replace(b"\r\n", b"\n") if TEXT_MODE else err
     first = err.split(b"\n", 1)[0]
     problems = []
     if status is None:
@@ -93,7 +115,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--directory", default=None, help="where the catalogs are made (default: cwd)")
+    parser.add_argument("--emulator", default="", help="start the program through this command (Wine)")
+    parser.add_argument("--text-mode", action="store_true", help="errors end in CR LF")
     options = parser.parse_args()
+    global TEXT_MODE
+    TEXT_MODE = options.text_mode
+    if options.emulator and "wine" in options.emulator and "WINEPREFIX" not in os.environ:
+        print("catalog end: skipped: Wine runs only in a prefix of the test's own (set WINEPREFIX)")
+        return SKIPPED
+    command = shlex.split(options.emulator) + [options.program]
     root = os.path.join(options.directory or os.getcwd(), "catalog-end")
     os.makedirs(os.path.join(root, "nls"), exist_ok=True)
     catalog = os.path.join(root, "nls", "zolb.de")
@@ -104,9 +134,9 @@ def main():
     with open(catalog, "wb") as f:
         f.write(b"1.0:vor dem Schreiber\n" + (b"#" * 99 + b"\n") * (16 * MIB // 100))
     size_at_open = os.path.getsize(catalog)
-    started, proc = start(options.program, root)
+    started, proc = start(command, root)
     stop, appended = threading.Event(), [0]
-    writer = threading.Thread(target=grow_once_open, args=(proc, catalog, stop, appended))
+    writer = threading.Thread(target=grow_once_reading, args=(proc, catalog, stop, appended))
     writer.start()
     try:
         status, err, seconds = finish(started, proc)
@@ -130,7 +160,7 @@ def main():
         f.truncate(GIB)
         f.seek(GIB)
         f.write(b"L\n0.0:after the long line\n")
-    status, err, seconds = finish(*start(options.program, root))
+    status, err, seconds = finish(*start(command, root))
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
     os.unlink(catalog)
     ok = check("a catalog line of 1 GiB", status, err, seconds,
