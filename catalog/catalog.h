@@ -28,7 +28,9 @@ const char *catalog_get(int descriptor, int set, int number, const char *fallbac
 /* Marks the catalog closed. The table keeps its texts. */
 void catalog_close(int descriptor);
 
-/* Reads one catalog file into the table: 1 if it opened, 0 if it did not. */
+/* Reads one catalog file into the table: 1 if it opened, 0 if it did not.
+ * The loading holds at most CATALOG_LOAD_BOUND bytes (catalog.cpp says why);
+ * the line that would pass it is dropped and the rest of the file ignored. */
 int catalog_load(const char *path);
 
 /* ".EXT" made from a language value: '.' and at most its first four
