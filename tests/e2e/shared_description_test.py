@@ -3,6 +3,7 @@
 however many start at once, and leave the file as it was.
 
     shared_description_test.py --program PATH [--rounds N] [--processes N]
+                               [--seccomp-runner PATH]
 
 Each round opens a file of 1 MiB once for reading and writing and starts
 several programs at the same moment, each with that one open file (one
@@ -14,12 +15,19 @@ may not move anything the others can see.
 The program tells them apart with kcmp(2). Where this process cannot use kcmp
 (a seccomp filter, a kernel without it, a container that refuses it) the
 program falls back to a check the others can see, so the test skips (status
-77) and says why."""
+77) and says why.
+
+With --seccomp-runner (tests/e2e/seccomp_runner.cpp: a filter that kills on
+kcmp, as a service's narrow system-call filter does) the program must not call
+kcmp at all: it still refuses one shared open file and translates in place
+through two."""
 import argparse
 import ctypes
 import errno
 import os
 import platform
+import signal
+import subprocess
 import sys
 
 SKIPPED = 77
@@ -99,17 +107,67 @@ def run_together(program, count, fd, env):
     return results
 
 
+def under_seccomp(runner, program, path, env):
+    """Problems of the program under a filter that kills on kcmp; none when
+    there are none, or a reason to skip as the only item's text."""
+    if platform.machine() in KCMP:
+        control = subprocess.run(
+            [runner, sys.executable, "-c",
+             f"import ctypes, os; ctypes.CDLL(None).syscall({KCMP[platform.machine()]}, "
+             "os.getpid(), os.getpid(), 0, 0, 1)"], stderr=subprocess.PIPE)
+        if control.returncode == 126:
+            return [f"skip: no seccomp filter here: {control.stderr.decode(errors='replace').strip()}"]
+        if control.returncode != -signal.SIGSYS:
+            return [f"the filter did not kill a call of kcmp (status {control.returncode})"]
+    problems = []
+    for name, mode, status, stderr, content in [
+            ("one shared open file", "shared", 1, INPUT_IS_OUTPUT, CONTENT),
+            ("in place through two", "in place", 0, b"", CONTENT.replace(b"a", b"b"))]:
+        with open(path, "wb") as f:
+            f.write(CONTENT)
+        stdin = os.open(path, os.O_RDWR)
+        stdout = stdin if mode == "shared" else os.open(path, os.O_RDWR)
+        run = subprocess.run([runner, program, "a", "b"], stdin=stdin, stdout=stdout,
+                             stderr=subprocess.PIPE, env=env)
+        os.close(stdin)
+        if stdout != stdin:
+            os.close(stdout)
+        with open(path, "rb") as f:
+            now = f.read()
+        if run.returncode != status or run.stderr != stderr or now != content:
+            problems.append(f"{name} under seccomp: status {run.returncode}, "
+                            f"standard error {run.stderr[:100]!r}, file "
+                            f"{'as wanted' if now == content else 'not as wanted'}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--rounds", type=int, default=400)
     parser.add_argument("--processes", type=int, default=6)
     parser.add_argument("--directory", default=None, help="where the file is made (default: cwd)")
+    parser.add_argument("--seccomp-runner", default=None,
+                        help="a command that runs another under a filter that kills on kcmp")
     options = parser.parse_args()
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
 
     path = os.path.join(options.directory or os.getcwd(), "shared-description.data")
     with open(path, "wb") as f:
         f.write(CONTENT)
+    if options.seccomp_runner:
+        problems = under_seccomp(options.seccomp_runner, options.program, path, env)
+        if problems and problems[0].startswith("skip: "):
+            print(f"shared description: under seccomp {problems[0]}")
+        elif problems:
+            for problem in problems:
+                print(f"FAIL {problem}")
+            os.unlink(path)
+            return 1
+        else:
+            print("shared description: under a filter that kills on kcmp: refused and in place, as wanted")
+        with open(path, "wb") as f:
+            f.write(CONTENT)
     fd = os.open(path, os.O_RDWR)
     try:
         reason = why_kcmp_cannot_be_used(fd)
@@ -117,7 +175,6 @@ def main():
             print(f"shared description: skipped: {reason}")
             return SKIPPED
 
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         accepted = wrong = changed_rounds = moved_rounds = 0
         for _ in range(options.rounds):
             for status, stderr in run_together(options.program, options.processes, fd, env):
