@@ -17,7 +17,10 @@
  * shares the description and looks in between. Programs started together on
  * one shared open file (`<> f >&0` handed to several) can see each other's
  * move, take the file for two and translate it in place through one position,
- * which corrupts it. Only that fallback has this window. */
+ * which corrupts it. Only that fallback has this window, and under a filter
+ * (Docker's default profile, a systemd unit's SystemCallFilter=) it is the
+ * one taken. prctl(PR_GET_SECCOMP) is itself seen by a filter; one that kills
+ * on prctl would end the program there. */
 #include "platform.h"
 
 #include <fcntl.h>
