@@ -140,6 +140,36 @@ CASES = [
                  {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"cut"),
 ]
 
+# A language value is a name, never a path: one that holds a '/' or a '\'
+# (on DOS and Windows a ':' too), or is '.' or '..', is not used at all, and the
+# catalogs planted where its candidates would lead are not read.
+PLANTED = {"nls/zolb.de": b"1.0:de\n", "nls/zolb": b"1.0:nls/zolb\n",
+           "outside/zolb": b"1.0:outside/zolb\n", "outside/evil/zolb": b"1.0:outside/evil/zolb\n",
+           "x": b"1.0:x\n", "zolb": b"1.0:zolb\n", "elsewhere/zolb": b"1.0:elsewhere/zolb\n"}
+CASES += [
+    catalog_case(f"a language that is a path: {name}", PLANTED,
+                 dict(env, NLSPATH="{root}\\nls"), built_in("1.0"), dirs=["nls/zolb.q"], **more)
+    for name, env, more in [
+        ("up and down with '/'", {"LANG": "../outside/evil"}, {}),
+        ("up with '\\'", {"LANG": "..\\outside"}, {}),
+        ("through the extension", {"LANG": ".q/../../x"}, {}),
+        ("'..'", {"LANG": ".."}, {}),
+        ("'.'", {"LANG": "."}, {}),
+        ("from LC_MESSAGES, not replaced by LANG", {"LC_MESSAGES": "../elsewhere", "LANG": "de"},
+         {"systems": POSIX_ONLY}),
+        ("absolute", {"LANG": "/" + "../" * 40 + "{root}/outside"}, {"systems": POSIX_ONLY}),
+    ]
+]
+CASES += [
+    catalog_case("a language with dots and '@' is a name", {"nls/zolb.de_D": b"1.0:euro\n"},
+                 {"LANG": "de_DE.UTF-8@euro", "NLSPATH": "{root}\\nls"}, b"euro", systems=NOT_DOS),
+    catalog_case("a language with a region is a name", {"nls/pt-BR/zolb": b"1.0:Brasil\n"},
+                 {"LANG": "pt-BR", "NLSPATH": "{root}\\nls"}, b"Brasil"),
+    # ':' separates no path on POSIX; the DOS family takes it for a drive's.
+    catalog_case("a ':' in the language on POSIX", {"nls/zolb.a:b": b"1.0:colon\n"},
+                 {"LANG": "a:b", "NLSPATH": "{root}\\nls"}, b"colon", systems=POSIX_ONLY),
+]
+
 # Failures of the streams (POSIX): the error with the system's reason, and
 # status 1. A small input meets the failure at the last write; 1 MiB, larger
 # than any block the program reads, meets it inside the copy.
