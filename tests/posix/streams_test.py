@@ -263,11 +263,15 @@ def check_catalog_read_error(program, work, rng):
     strace = shutil.which("strace")
     if strace and not program.emulator:
         # The catalog's reads alone (-P): the first gives 4096 bytes, the
-        # second fails.
+        # second fails. LeakSanitizer cannot work under a tracer: it is off
+        # there (a sanitizer build).
+        traced_env = dict(env)
+        if "ASAN_OPTIONS" in traced_env:
+            traced_env["ASAN_OPTIONS"] += ":detect_leaks=0"
         proc = subprocess.run([strace, "-qq", "-o", "/dev/null", "-P", str(path),
                                "-e", "trace=read", "-e", "inject=read:error=EIO:when=2"]
                               + program.command("x"), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=traced_env,
                               timeout=TIMEOUT)
         if b"ptrace" in proc.stderr and b"Operation not permitted" in proc.stderr:
             ran.append("strace: not allowed to trace here")
