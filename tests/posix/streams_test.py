@@ -265,9 +265,8 @@ def check_catalog_read_error(program, work, rng):
         # The catalog's reads alone (-P): the first gives 4096 bytes, the
         # second fails. LeakSanitizer cannot work under a tracer: it is off
         # there (a sanitizer build).
-        traced_env = dict(env)
-        if "ASAN_OPTIONS" in traced_env:
-            traced_env["ASAN_OPTIONS"] += ":detect_leaks=0"
+        traced_env = dict(env, ASAN_OPTIONS=":".join(
+            filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"])))
         proc = subprocess.run([strace, "-qq", "-o", "/dev/null", "-P", str(path),
                                "-e", "trace=read", "-e", "inject=read:error=EIO:when=2"]
                               + program.command("x"), stdin=subprocess.DEVNULL,
