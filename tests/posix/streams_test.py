@@ -10,10 +10,11 @@ and the copy against plain references on random bytes and pairs.
 
 Each check prints PASS, FAIL (with what came and what was wanted) or SKIP
 with its reason: the preloaded library (--shim, tests/posix/io_shim.cpp)
-works only where the program loads it (not a static program, not under
-qemu-user, not with g++'s AddressSanitizer run-time, which must come first).
-The status is 1 when a check failed, 77 when every check run was skipped,
-else 0."""
+works only where the program loads it: not in a static program, not under
+qemu-user (LD_PRELOAD would reach qemu); g++'s AddressSanitizer run-time,
+which must be the first library, is preloaded before it. Each check that
+uses the library first sees in its log that it acted. The status is 1 when a
+check failed, 77 when every check run was skipped, else 0."""
 import argparse
 import array
 import fcntl
@@ -100,7 +101,7 @@ class Program:
         """The environment that preloads the library with `variables`; skips
         when the library cannot reach the program."""
         self.require_shim()
-        return self.env(LD_PRELOAD=self.shim, IO_SHIM_LOG=str(log), **variables)
+        return self.env(LD_PRELOAD=self.preload, IO_SHIM_LOG=str(log), **variables)
 
     def require_shim(self):
         if not self._shim_checked:
@@ -115,18 +116,46 @@ class Program:
         if self.emulator:
             return ("under an emulator LD_PRELOAD reaches the emulator, a host program, not "
                     "the program it runs")
-        log = self.work / "probe.log"
-        proc = self.run(["a", "b"], input=b"abc",
-                        env=self.env(LD_PRELOAD=self.shim, IO_SHIM_LOG=str(log),
-                                     IO_SHIM_WRITE_CAPS="1"))
-        if b"runtime does not come first" in proc.stderr:
-            return ("the program's AddressSanitizer run-time is a shared library that must come "
-                    "first: it refuses a preloaded one (g++'s -fsanitize=address)")
-        if not log.exists():
+        self.preload = self.shim
+        if not self._shim_reaches_program():
+            # g++'s AddressSanitizer run-time is a shared library that must be
+            # the first one loaded: it goes first then, the library after it.
+            runtime = sanitizer_runtime(self.path)
+            if runtime is None:
+                return ("the program's AddressSanitizer run-time must come first, and its "
+                        "library was not found")
+            self.preload = f"{runtime}:{self.shim}"
+            self._shim_reaches_program()
+        if self._refused:
+            return ("the program's AddressSanitizer run-time refuses a preloaded library, even "
+                    "after its own")
+        if not self._loaded:
             return "the program does not load preloaded libraries (a static program?)"
-        if proc.returncode != 0 or proc.stdout != b"bbc":
-            return None  # loaded: the checks themselves show what is wrong
         return None
+
+    def _shim_reaches_program(self):
+        log = self.work / "probe.log"
+        log.unlink(missing_ok=True)
+        proc = self.run(["a", "b"], input=b"abc",
+                        env=self.env(LD_PRELOAD=self.preload, IO_SHIM_LOG=str(log),
+                                     IO_SHIM_WRITE_CAPS="1"))
+        self._refused = b"runtime does not come first" in proc.stderr
+        self._loaded = log.exists()
+        return not self._refused
+
+
+def sanitizer_runtime(program):
+    """The path of the AddressSanitizer library that `program` needs, if any."""
+    try:
+        listing = subprocess.run(["ldd", program], stdout=subprocess.PIPE, text=True,
+                                 timeout=TIMEOUT).stdout
+    except OSError:
+        return None
+    for line in listing.splitlines():
+        parts = line.split()
+        if parts and parts[0].startswith("libasan.so") and len(parts) >= 3:
+            return parts[2]
+    return None
 
 
 def shim_log(log):
