@@ -524,7 +524,18 @@ def check_differential(program, work, rng):
                                    input=data, stdout=subprocess.PIPE, env={"LC_ALL": "C"},
                                    check=True).stdout
             expect(f"{what}, against tr", came, by_tr)
-    return f"{len(sizes)} inputs" + ("" if tr else ", no tr here")
+    # Every byte value as the match once, in a notation picked at random, on
+    # every byte value at every position of a block of 4 KiB.
+    data = bytes(range(256)) * 16 + b"tail"
+    for match in range(256):
+        replacement = rng.randrange(256)
+        args = [notation(rng, match), notation(rng, replacement)]
+        proc = program.run(args, input=data)
+        what = f"every byte value, {args!r} ({match} -> {replacement})"
+        if proc.returncode != 0 or proc.stderr:
+            raise Failure(f"{what}: status {proc.returncode}, stderr {show(proc.stderr)}")
+        expect(what, proc.stdout, translated(data, match, replacement))
+    return f"{len(sizes)} inputs, and each of 256 matches" + ("" if tr else ", no tr here")
 
 
 CHECKS = {
