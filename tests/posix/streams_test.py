@@ -10,9 +10,10 @@ and the copy against plain references on random bytes and pairs.
 
 Each check prints PASS, FAIL (with what came and what was wanted) or SKIP
 with its reason: the preloaded library (--shim, tests/posix/io_shim.cpp)
-works only where the program loads it: not in a static program, not under
-qemu-user (LD_PRELOAD would reach qemu); g++'s AddressSanitizer run-time,
-which must be the first library, is preloaded before it. Each check that
+works only where the program loads it: not in a static program; under
+qemu-user it goes to the guest (qemu's -E), built for the target; g++'s
+AddressSanitizer run-time, which must be the first library, is preloaded
+before it. Each check that
 uses the library first sees in its log that it acted. The status is 1 when a
 check failed, 77 when every check run was skipped, else 0."""
 import argparse
@@ -87,15 +88,22 @@ class Program:
         self._shim_problem = None
         self._shim_checked = False
 
-    def command(self, *args):
-        return self.emulator + [self.path] + list(args)
+    def command(self, *args, preload=None):
+        """The command line; a library to preload goes to qemu-user's guest
+        (-E), never into qemu itself."""
+        emulator = self.emulator
+        if preload and emulator:
+            emulator = emulator[:1] + ["-E", f"LD_PRELOAD={preload}"] + emulator[1:]
+        return emulator + [self.path] + list(args)
 
     def env(self, **extra):
         return dict(self.base_env, **extra)
 
     def run(self, args, stdin=None, input=None, stdout=subprocess.PIPE, env=None, timeout=TIMEOUT):
-        return subprocess.run(self.command(*args), stdin=stdin, input=input, stdout=stdout,
-                              stderr=subprocess.PIPE, env=env or self.env(), timeout=timeout)
+        env = dict(env or self.env())
+        preload = env.pop("LD_PRELOAD", None) if self.emulator else None
+        return subprocess.run(self.command(*args, preload=preload), stdin=stdin, input=input,
+                              stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=timeout)
 
     def shim_env(self, log, **variables):
         """The environment that preloads the library with `variables`; skips
@@ -113,9 +121,9 @@ class Program:
     def _probe_shim(self):
         if self.shim is None:
             return "no preloaded library was built (--shim)"
-        if self.emulator:
-            return ("under an emulator LD_PRELOAD reaches the emulator, a host program, not "
-                    "the program it runs")
+        if self.emulator and not Path(self.emulator[0]).name.startswith("qemu-"):
+            return ("under an emulator other than qemu-user LD_PRELOAD would reach the "
+                    "emulator, not the program it runs")
         self.preload = self.shim
         if not self._shim_reaches_program():
             # g++'s AddressSanitizer run-time is a shared library that must be
@@ -290,13 +298,13 @@ def check_catalog_read_error(program, work, rng):
     env = program.env(LANG="de", NLSPATH=str(work / "nls"))
     ran, failures = [], []
     strace = shutil.which("strace")
-    if strace and not program.emulator:
+    if strace:
         # The catalog's reads alone (-P): the first gives 4096 bytes, the
         # second fails. LeakSanitizer cannot work under a tracer: it is off
         # there (a sanitizer build).
         traced_env = dict(env, ASAN_OPTIONS=":".join(
             filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"])))
-        proc = subprocess.run([strace, "-qq", "-o", "/dev/null", "-P", str(path),
+        proc = subprocess.run([strace, "-f", "-qq", "-o", "/dev/null", "-P", str(path),
                                "-e", "trace=read", "-e", "inject=read:error=EIO:when=2"]
                               + program.command("x"), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=traced_env,
