@@ -121,18 +121,25 @@ bool is_failing_file(int fd)
     return strcmp(target, path) == 0;
 }
 
+/* The size a call of `size` bytes may take by `list`, or -1 with errno EINTR. */
+ssize_t allowed_by(caps *list, size_t size, bool *logged_short, const char *short_line)
+{
+    ssize_t allowed = list->take(size);
+    if (allowed < 0) {
+        log_once(&logged_eintr, "EINTR");
+        errno = EINTR;
+        return -1;
+    }
+    if (static_cast<size_t>(allowed) < size)
+        log_once(logged_short, short_line);
+    return allowed;
+}
+
 ssize_t shim_read(int fd, void *buffer, size_t size)
 {
     if (fd == 0) {
-        ssize_t allowed = read_caps.take(size);
-        if (allowed < 0) {
-            log_once(&logged_eintr, "EINTR");
-            errno = EINTR;
-            return -1;
-        }
-        if (static_cast<size_t>(allowed) < size)
-            log_once(&logged_short_read, "short read");
-        return real_read(fd, buffer, static_cast<size_t>(allowed));
+        ssize_t allowed = allowed_by(&read_caps, size, &logged_short_read, "short read");
+        return allowed < 0 ? -1 : real_read(fd, buffer, static_cast<size_t>(allowed));
     }
     if (size > 0 && is_failing_file(fd)) {
         const char *after = getenv("IO_SHIM_FAIL_AFTER");
@@ -171,15 +178,8 @@ ssize_t write(int fd, const void *buffer, size_t size)
 {
     if (fd != 1)
         return real_write(fd, buffer, size);
-    ssize_t allowed = write_caps.take(size);
-    if (allowed < 0) {
-        log_once(&logged_eintr, "EINTR");
-        errno = EINTR;
-        return -1;
-    }
-    if (static_cast<size_t>(allowed) < size)
-        log_once(&logged_short_write, "short write");
-    return real_write(fd, buffer, static_cast<size_t>(allowed));
+    ssize_t allowed = allowed_by(&write_caps, size, &logged_short_write, "short write");
+    return allowed < 0 ? -1 : real_write(fd, buffer, static_cast<size_t>(allowed));
 }
 
 } // extern "C"
