@@ -229,7 +229,7 @@ def check_stop_and_continue(program, work, rng):
     output must still be exact."""
     data = random_bytes(rng, 24 * MIB)
     (work / "in").write_bytes(data)
-    stops = stopped_in_write = 0
+    stops = stops_on_full_pipe = 0
     with open(work / "in", "rb") as f:
         proc = subprocess.Popen(program.command("a", "_"), stdin=f, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=program.env())
@@ -239,7 +239,7 @@ def check_stop_and_continue(program, work, rng):
     try:
         while time.monotonic() < deadline:
             time.sleep(0.01)  # the pipe fills; the program waits in its write
-            stopped_in_write += pipe_full(out)
+            stops_on_full_pipe += pipe_full(out)
             proc.send_signal(signal.SIGSTOP)
             stops += 1
             time.sleep(0.005)
@@ -262,12 +262,12 @@ def check_stop_and_continue(program, work, rng):
             proc.wait()
     if status != 0 or stderr:
         raise Failure(f"status {status}, stderr {show(stderr)}")
-    expect(f"after {stops} stops ({stopped_in_write} on a full pipe)", bytes(came),
+    expect(f"after {stops} stops ({stops_on_full_pipe} on a full pipe)", bytes(came),
            translated(data, 0x61, 0x5f))
-    if stopped_in_write < 20:
-        raise Failure(f"only {stopped_in_write} of {stops} stops on a full pipe: the check "
+    if stops_on_full_pipe < 20:
+        raise Failure(f"only {stops_on_full_pipe} of {stops} stops on a full pipe: the check "
                       "proves little")
-    return f"{stopped_in_write} of {stops} stops on a full pipe"
+    return f"{stops_on_full_pipe} of {stops} stops on a full pipe"
 
 
 def cut_catalog():
