@@ -3,7 +3,7 @@
 # program that made it, and the first failing test ends the stage.
 set -euo pipefail
 source tools/lib.sh
-need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3
+need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3 strace
 
 dir=build/check-sanitize
 cmake -S . -B "$dir" -G Ninja -DZOLB_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
