@@ -119,6 +119,66 @@ TEST(win32_streams, output_that_cannot_be_written_is_a_write_error_with_the_syst
     }
 }
 
+/* One more handle of the file at `path`, at its start, for the child. */
+HANDLE open_again(const std::string &path, DWORD access)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string repeated(const std::string &text, size_t times)
+{
+    std::string all;
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+/* In place (standard output a second handle of the input's file, at its
+ * start), LF -> x makes the translation of CR LF lines shorter than the file,
+ * which is then cut where the output ends; here the cut fails, for a view of
+ * the file is mapped (a mapped file cannot be shortened): a write error, and
+ * the file keeps its last bytes after the translation. */
+TEST(win32_streams, in_place_a_cut_that_fails_is_a_write_error)
+{
+    std::string path;
+    HANDLE input = temp_file(repeated("ab\r\n", 1000), GENERIC_READ, &path);
+    HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
+    HANDLE mapping = CreateFileMappingA(input, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const void *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    error_file errors;
+    HANDLE zolb = spawn_zolb("\\n x", input, output, errors.handle);
+    ASSERT_NE(zolb, nullptr);
+    EXPECT_EQ(wait_status(zolb), 1);
+    EXPECT_EQ(errors.take(), "ZOLB: Write error: " + system_reason(ERROR_USER_MAPPED_FILE) + "\r\n");
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(input);
+    CloseHandle(output);
+    EXPECT_EQ(take_file_bytes(path), repeated("abx", 1000) + repeated("ab\r\n", 250));
+}
+
+/* In place, a read error: what was not read is still in the file, which is not
+ * cut (here the first read fails: standard input may not read). */
+TEST(win32_streams, in_place_a_read_error_cuts_nothing)
+{
+    std::string path;
+    std::string content = repeated("ab\r\n", 1000);
+    HANDLE input = temp_file(content, FILE_READ_ATTRIBUTES | FILE_WRITE_DATA, &path);
+    HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
+    error_file errors;
+    HANDLE zolb = spawn_zolb("\\n x", input, output, errors.handle);
+    ASSERT_NE(zolb, nullptr);
+    EXPECT_EQ(wait_status(zolb), 1);
+    EXPECT_EQ(errors.take(), "ZOLB: Read error: " + system_reason(ERROR_ACCESS_DENIED) + "\r\n");
+    CloseHandle(input);
+    CloseHandle(output);
+    EXPECT_EQ(take_file_bytes(path), content);
+}
+
 } // namespace
 
 /* The path of zolb.exe comes after GoogleTest's own options. */
