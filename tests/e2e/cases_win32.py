@@ -48,6 +48,12 @@ CASES = [
 ]
 
 CASES += [
+    # A Unix named pipe as a candidate, which Wine opens without waiting: it is
+    # no file, and the search goes on (pipes of Windows's own are served by
+    # tests/win32/catalog_pipe_test.cpp).
+    Win32Case("a Unix named pipe candidate is skipped", ["x"], files={"nls/zolb.de": GERMAN},
+              fifos=["nls/de/zolb"], env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1),
+
     # cmd.exe's redirection, and its ERRORLEVEL as the status.
     Win32Case("from a batch file", ["a", "b"], stdin=b"abc\n", stdout=b"bbc\n", via_shell=True),
     Win32Case("from a batch file, the status", ["a"], stderr=NOT_ENOUGH, status=1, via_shell=True),

@@ -10,17 +10,6 @@
 
 namespace {
 
-/* zolb.exe's standard error, in a file: read once the process has ended. */
-struct error_file {
-    std::string path;
-    HANDLE handle = temp_file("", GENERIC_WRITE, &path);
-    std::string take()
-    {
-        CloseHandle(handle);
-        return take_file_bytes(path);
-    }
-};
-
 TEST(win32_streams, a_reader_that_goes_away_ends_the_copy_quietly)
 {
     std::string input_path;
@@ -180,12 +169,3 @@ TEST(win32_streams, in_place_a_read_error_cuts_nothing)
 }
 
 } // namespace
-
-/* The path of zolb.exe comes after GoogleTest's own options. */
-int main(int argc, char **argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (argc >= 2)
-        set_zolb_path(argv[1]);
-    return RUN_ALL_TESTS();
-}
