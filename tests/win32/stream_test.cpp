@@ -126,46 +126,53 @@ std::string repeated(const std::string &text, size_t times)
 
 /* In place (standard output a second handle of the input's file, at its
  * start), LF -> x makes the translation of CR LF lines shorter than the file,
- * which is then cut where the output ends; here the cut fails, for a view of
- * the file is mapped (a mapped file cannot be shortened): a write error, and
- * the file keeps its last bytes after the translation. */
-TEST(win32_streams, in_place_a_cut_that_fails_is_a_write_error)
+ * which is cut where the output ends once the input has ended. Not so when:
+ * - the cut fails, for a view of the file is mapped (a mapped file cannot be
+ *   shortened): a write error, and the file keeps its last bytes after the
+ *   translation;
+ * - a read fails (here the first: standard input may not read): what was not
+ *   read is still in the file, which is not cut. */
+TEST(win32_streams, in_place_a_fault_at_the_end)
 {
-    std::string path;
-    HANDLE input = temp_file(repeated("ab\r\n", 1000), GENERIC_READ, &path);
-    HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
-    HANDLE mapping = CreateFileMappingA(input, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    ASSERT_NE(mapping, nullptr);
-    const void *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    ASSERT_NE(view, nullptr);
-    error_file errors;
-    HANDLE zolb = spawn_zolb("\\n x", input, output, errors.handle);
-    ASSERT_NE(zolb, nullptr);
-    EXPECT_EQ(wait_status(zolb), 1);
-    EXPECT_EQ(errors.take(), "ZOLB: Write error: " + system_reason(ERROR_USER_MAPPED_FILE) + "\r\n");
-    UnmapViewOfFile(view);
-    CloseHandle(mapping);
-    CloseHandle(input);
-    CloseHandle(output);
-    EXPECT_EQ(take_file_bytes(path), repeated("abx", 1000) + repeated("ab\r\n", 250));
-}
-
-/* In place, a read error: what was not read is still in the file, which is not
- * cut (here the first read fails: standard input may not read). */
-TEST(win32_streams, in_place_a_read_error_cuts_nothing)
-{
-    std::string path;
-    std::string content = repeated("ab\r\n", 1000);
-    HANDLE input = temp_file(content, FILE_READ_ATTRIBUTES | FILE_WRITE_DATA, &path);
-    HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
-    error_file errors;
-    HANDLE zolb = spawn_zolb("\\n x", input, output, errors.handle);
-    ASSERT_NE(zolb, nullptr);
-    EXPECT_EQ(wait_status(zolb), 1);
-    EXPECT_EQ(errors.take(), "ZOLB: Read error: " + system_reason(ERROR_ACCESS_DENIED) + "\r\n");
-    CloseHandle(input);
-    CloseHandle(output);
-    EXPECT_EQ(take_file_bytes(path), content);
+    const std::string lines = repeated("ab\r\n", 1000);
+    const struct {
+        const char *name;
+        DWORD input_access;
+        bool mapped;
+        std::string error;
+        std::string file_after;
+    } cases[] = {
+        {"a cut that fails", GENERIC_READ, true,
+         "ZOLB: Write error: " + system_reason(ERROR_USER_MAPPED_FILE) + "\r\n",
+         repeated("abx", 1000) + repeated("ab\r\n", 250)},
+        {"a read error", FILE_READ_ATTRIBUTES | FILE_WRITE_DATA, false,
+         "ZOLB: Read error: " + system_reason(ERROR_ACCESS_DENIED) + "\r\n", lines},
+    };
+    for (const auto &c : cases) {
+        std::string path;
+        HANDLE input = temp_file(lines, c.input_access, &path);
+        HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
+        HANDLE mapping = nullptr;
+        const void *view = nullptr;
+        if (c.mapped) {
+            mapping = CreateFileMappingA(input, nullptr, PAGE_READONLY, 0, 0, nullptr);
+            ASSERT_NE(mapping, nullptr) << c.name;
+            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+            ASSERT_NE(view, nullptr) << c.name;
+        }
+        error_file errors;
+        HANDLE zolb = spawn_zolb("\\n x", input, output, errors.handle);
+        ASSERT_NE(zolb, nullptr) << c.name;
+        EXPECT_EQ(wait_status(zolb), 1) << c.name;
+        EXPECT_EQ(errors.take(), c.error) << c.name;
+        if (c.mapped) {
+            UnmapViewOfFile(view);
+            CloseHandle(mapping);
+        }
+        CloseHandle(input);
+        CloseHandle(output);
+        EXPECT_EQ(take_file_bytes(path), c.file_after) << c.name;
+    }
 }
 
 } // namespace
