@@ -57,7 +57,8 @@ void platform_stderr_write(const char *bytes, size_t size);
  * streams). Not so when the output has a position of its own at or behind
  * the input's: each block is then written where it was read or before, a
  * translation in place. A system that cannot tell two streams of one file
- * apart answers false. Changes nothing visible: a position moved to find the
+ * apart answers false; one that knows them for one file but cannot see
+ * whether the output appends answers true. Changes nothing visible: a position moved to find the
  * answer is put back. */
 bool platform_input_is_output(void);
 
