@@ -15,10 +15,14 @@ void set_zolb_path(const char *path)
     }
 }
 
-HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE err)
+HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE err,
+                  const std::string &variables)
 {
     std::string line = "\"" + zolb_path + "\" " + arguments;
-    static const char environment[] = "PATH=C:\\windows\\system32;C:\\windows\0";
+    std::string environment = "PATH=C:\\windows\\system32;C:\\windows";
+    environment.push_back('\0');
+    environment += variables;
+    environment.push_back('\0');
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -28,7 +32,7 @@ HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE er
     startup.hStdError = err;
     PROCESS_INFORMATION process;
     if (!CreateProcessA(zolb_path.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
-                        const_cast<char *>(environment), nullptr, &startup, &process))
+                        &environment[0], nullptr, &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;
