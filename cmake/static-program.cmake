@@ -3,8 +3,9 @@
 # empty root). A static PIE (its own load address random, as the dynamic
 # program's) where the toolchain has the start file for it (glibc's rcrt1.o:
 # amd64 and arm64), plain static elsewhere. A toolchain can take -static-pie
-# and still make a dynamic program (musl-tools' specs ignore the flag), so the
-# trial program is read: it must have no program interpreter.
+# and still make a dynamic program or a plain static one (musl-tools' specs
+# ignore the flag), so the trial program is read: it must have no program
+# interpreter, and a static PIE is a position-independent one (ELF type DYN).
 #
 # Sets zolb_static_link to the link flag, or to nothing when no static link
 # works here (no static C library, or the builder's flags need run-time
@@ -18,9 +19,10 @@ if(NOT ZOLB_SANITIZE AND CMAKE_READELF)
     try_compile(linked "${trial}/${flag}" SOURCES "${trial}/main.cpp"
                 LINK_OPTIONS ${flag} COPY_FILE "${trial}/program${flag}")
     if(linked)
-      execute_process(COMMAND "${CMAKE_READELF}" -l "${trial}/program${flag}"
+      execute_process(COMMAND "${CMAKE_READELF}" -h -l "${trial}/program${flag}"
                       OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
-      if(NOT failed AND NOT headers MATCHES "INTERP")
+      if(NOT failed AND NOT headers MATCHES "INTERP"
+         AND (flag STREQUAL "-static" OR headers MATCHES "Type: +DYN"))
         set(zolb_static_link ${flag})
         break()
       endif()
