@@ -223,6 +223,14 @@ def commit_date(source):
     return int((source / "CMakeLists.txt").stat().st_mtime)
 
 
+def man_finds_page_from_path(tree):
+    """man-db, with no MANPATH, looks in the share/man beside each bin/ in PATH."""
+    env = {"PATH": f"{tree / 'bin'}:/usr/bin:/bin"}
+    found = subprocess.run(["man", "-w", "zolb"], env=env, capture_output=True, text=True).stdout.strip()
+    if found != str(tree / "share/man/man1/zolb.1"):
+        fault(f"man -w zolb with {tree / 'bin'} in PATH finds {found!r}")
+
+
 def check_tarball(args, source, work, build, emulator):
     given = 1700000000
     tgz = make_tarball(args, build, work / "tgz-given", given)
@@ -251,11 +259,15 @@ def check_tarball(args, source, work, build, emulator):
     (local_bin / "zolb").symlink_to(Path("../../opt") / top / "bin" / "zolb")
     speaks_german("a relative link to the unpacked program", emulator + [str(local_bin / "zolb")],
                   source, args.version)
-    # man-db finds the page in bin/../share/man of a folder in PATH.
-    env = {"PATH": f"{opt / top / 'bin'}:/usr/bin:/bin"}
-    found = subprocess.run(["man", "-w", "zolb"], env=env, capture_output=True, text=True).stdout.strip()
-    if found != str(opt / top / "share/man/man1/zolb.1"):
-        fault(f"man -w zolb with the unpacked bin/ in PATH finds {found!r}")
+    man_finds_page_from_path(opt / top)
+
+    # The README's ~/.local: the folder's contents unpacked into it.
+    local = work / "dot-local"
+    local.mkdir()
+    run_step(["tar", "-xzf", str(tgz), "-C", str(local), "--strip-components=1"])
+    speaks_german("the .tar.gz unpacked into a ~/.local", emulator + [str(local / "bin" / "zolb")],
+                  source, args.version)
+    man_finds_page_from_path(local)
 
     if os.geteuid() != 0 or emulator or not shutil.which("chroot"):
         print("install: no empty-root run (it needs root, chroot, and the build's own processor)")
