@@ -40,6 +40,37 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   # the shipped catalogs, each with the language its first line names
   # ("# German, UTF-8").
   string(REPLACE "-" "\\-" ZOLB_MAN_NLS_DIR "${zolb_nls_dir}")
+  # How an unset NLSPATH leads to the catalogs: beside the program when they
+  # move along with it, else the configured folder alone.
+  if(zolb_nls_from_bin)
+    string(REPLACE "-" "\\-" from_bin "${zolb_nls_from_bin}")
+    set(ZOLB_MAN_NLS_SEARCH ":
+.IR DIR /${from_bin},
+where
+.I DIR
+is the folder that holds the program, as
+.I /proc/self/exe
+names it or, where
+.I /proc
+is not mounted, the path it was started by, with links resolved: a link to
+.B zolb
+elsewhere leads to the catalogs beside the program it names.
+Where neither tells, or that folder does not exist, it searches
+.IR ${ZOLB_MAN_NLS_DIR} ,
+the folder the build was configured for.")
+    set(ZOLB_MAN_NLS_FILES ".TP
+.IR DIR /${from_bin}/zolb.*
+The message catalogs, beside the folder
+.I DIR
+that holds the program (see
+.BR NLSPATH ).
+")
+    set(ZOLB_MAN_NLS_CONFIGURED " of the configured installation, searched when the program cannot tell where it lies")
+  else()
+    set(ZOLB_MAN_NLS_SEARCH ",\n.IR ${ZOLB_MAN_NLS_DIR} .")
+    set(ZOLB_MAN_NLS_FILES "")
+    set(ZOLB_MAN_NLS_CONFIGURED "")
+  endif()
   set(ZOLB_MAN_LANGUAGES "")
   foreach(catalog IN LISTS zolb_catalogs)
     get_filename_component(name "${catalog}" NAME)
