@@ -5,7 +5,9 @@
 # amd64 and arm64), plain static elsewhere. A toolchain can take -static-pie
 # and still make a dynamic program or a plain static one (musl-tools' specs
 # ignore the flag), so the trial program is read: it must have no program
-# interpreter, and a static PIE is a position-independent one (ELF type DYN).
+# interpreter, and a static PIE is a position-independent one (ELF type DYN);
+# and it must run (through the emulator of a cross build): the sanitizers'
+# run-times link statically with g++ and crash at start.
 #
 # Sets zolb_static_link to the link flag, or to nothing when no static link
 # works here (no static C library, or the builder's flags need run-time
@@ -23,8 +25,15 @@ if(NOT ZOLB_SANITIZE AND CMAKE_READELF)
                       OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
       if(NOT failed AND NOT headers MATCHES "INTERP"
          AND (flag STREQUAL "-static" OR headers MATCHES "Type: +DYN"))
-        set(zolb_static_link ${flag})
-        break()
+        set(ran 0)
+        if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+          execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "${trial}/program${flag}"
+                          RESULT_VARIABLE ran OUTPUT_QUIET ERROR_QUIET)
+        endif()
+        if(ran EQUAL 0)
+          set(zolb_static_link ${flag})
+          break()
+        endif()
       endif()
     endif()
   endforeach()
