@@ -158,6 +158,30 @@ def check_languages(source, command, version):
     return checked
 
 
+def check_raised_privileges(prefix, version, emulator):
+    """Set-user-ID, the program ignores the language variables: the built-in
+    texts, though its catalogs lie beside it."""
+    if os.geteuid() != 0 or emulator or os.statvfs(prefix).f_flag & os.ST_NOSUID:
+        print("install: no set-user-ID run (it needs root, the build's own processor and a suid mount)")
+        return
+    program = prefix / "bin" / "zolb-setuid"
+    shutil.copy2(prefix / "bin" / "zolb", program)
+    daemon, nobody = 1, 65534
+    os.chown(program, daemon, daemon)
+    os.chmod(program, 0o4755)
+    os.chmod(prefix.parent, 0o755)
+    for nlspath in [None, str(prefix / "share" / "zolb" / "nls")]:
+        env = {"PATH": "/usr/bin:/bin", "LANG": "de_DE.UTF-8"}
+        if nlspath is not None:
+            env["NLSPATH"] = nlspath
+        proc = subprocess.run(["setpriv", f"--reuid={nobody}", f"--regid={nobody}", "--clear-groups",
+                               str(program)], env=env, capture_output=True, stdin=subprocess.DEVNULL)
+        shown = proc.stderr.decode("utf-8", "replace")
+        if shown != usage_screen(expected_texts.BUILT_IN, version):
+            fault(f"set-user-ID, LANG=de_DE.UTF-8 NLSPATH={nlspath!r} shows:\n{shown}")
+    program.unlink()
+
+
 def make_tarball(args, build, out, date, user=None):
     """cpack's .tar.gz of the build, with SOURCE_DATE_EPOCH=date (None: unset),
     as the user given (a uid) or as the test runs."""
@@ -306,6 +330,7 @@ def main():
         emulator = shlex.split(args.emulator)
         checked = check_languages(source, emulator + [str(prefix / "bin/zolb")], args.version)
         check_moved(args, source, work, build, prefix, emulator)
+        check_raised_privileges(prefix, args.version, emulator)
         check_tarball(args, source, work, build, emulator)
     finally:
         shutil.rmtree(work)
