@@ -184,7 +184,8 @@ def check_raised_privileges(prefix, version, emulator):
 
 def make_tarball(args, build, out, date, user=None):
     """cpack's .tar.gz of the build, with SOURCE_DATE_EPOCH=date (None: unset),
-    as the user given (a uid) or as the test runs."""
+    as the user given (a uid, with a umask that lets the group write) or as
+    the test runs."""
     cpack = Path(args.cmake).with_name("cpack")
     env = {key: value for key, value in os.environ.items() if key != "SOURCE_DATE_EPOCH"}
     if date is not None:
@@ -192,7 +193,8 @@ def make_tarball(args, build, out, date, user=None):
     command = [str(cpack if cpack.exists() else "cpack"), "--config", str(build / "CPackConfig.cmake"),
                "-G", "TGZ", "-B", str(out)]
     if user is not None:
-        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + command
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
+                   "sh", "-c", 'umask 002 && exec "$@"', "sh"] + command
         env["HOME"] = str(out)
     out.mkdir()
     if user is not None:
@@ -219,7 +221,7 @@ def check_entries(tgz, top, date, why):
             fault(f"{tgz.name} ({why}): {name} is dated {day} {hour}, not {stamp}")
         if name != f"{top}/" and not name.startswith(f"{top}/"):
             fault(f"{tgz.name}: {name} is not inside the folder {top}/")
-        if mode[5] == "w" or mode[8] == "w":
+        if mode[0] != "l" and (mode[5] == "w" or mode[8] == "w"):  # a link's own mode means nothing
             fault(f"{tgz.name}: {name} is writable by others than its owner ({mode})")
     for rel in ["bin/zolb", "share/zolb/nls/zolb.de", "share/man/man1/zolb.1", "share/doc/zolb/README.md"]:
         if f"{top}/{rel}" not in names:
