@@ -289,8 +289,11 @@ def check_tarball(args, source, work, build, emulator):
 
     # The README's ~/.local: the folder's contents unpacked into it.
     local = work / "dot-local"
-    local.mkdir()
-    run_step(["tar", "-xzf", str(tgz), "-C", str(local), "--strip-components=1"])
+    (local / "share").mkdir(parents=True)
+    (local / "share").chmod(0o700)
+    run_step(["tar", "-xzf", str(tgz), "-C", str(local), "--strip-components=1", "--no-overwrite-dir"])
+    if (local / "share").stat().st_mode & 0o777 != 0o700:
+        fault(f"unpacking into ~/.local changed the mode of its share/ to {oct((local / 'share').stat().st_mode)}")
     speaks_german("the .tar.gz unpacked into a ~/.local", emulator + [str(local / "bin" / "zolb")],
                   source, args.version)
     man_finds_page_from_path(local)
