@@ -15,6 +15,7 @@ runs as root. A cross build is made with its toolchain file (--toolchain) and
 its program run through the emulator (--emulator)."""
 import argparse
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -249,6 +250,17 @@ def commit_date(source):
     return int((source / "CMakeLists.txt").stat().st_mtime)
 
 
+def readme_home_commands(source, archive):
+    """The README's commands for ~/.local, for this archive: those that
+    install, and those from the one that says "to remove it" on."""
+    text = (source / "README.md").read_text()
+    block = next(b for b in re.findall(r"```sh\n(.*?)```", text, re.S) if "~/.local" in b)
+    block = re.sub(r"zolb-[0-9.]+-linux-\w+\.tar\.gz", archive, block)
+    lines = block.splitlines()
+    cut = next(i for i, line in enumerate(lines) if "to remove it" in line)
+    return "\n".join(lines[:cut]), "\n".join(lines[cut:])
+
+
 def man_finds_page_from_path(tree):
     """man-db, with no MANPATH, looks in the share/man beside each bin/ in PATH."""
     env = {"PATH": f"{tree / 'bin'}:/usr/bin:/bin"}
@@ -287,16 +299,25 @@ def check_tarball(args, source, work, build, emulator):
                   source, args.version)
     man_finds_page_from_path(opt / top)
 
-    # The README's ~/.local: the folder's contents unpacked into it.
-    local = work / "dot-local"
+    # The README's ~/.local commands, run as they stand with a HOME of the
+    # test's own and the archive of this build: the install, then the removal,
+    # which must leave none of the files.
+    home = work / "home"
+    local = home / ".local"
     (local / "share").mkdir(parents=True)
     (local / "share").chmod(0o700)
-    run_step(["tar", "-xzf", str(tgz), "-C", str(local), "--strip-components=1", "--no-overwrite-dir"])
+    install, remove = readme_home_commands(source, tgz.name)
+    shell = {"PATH": "/usr/bin:/bin", "HOME": str(home)}
+    run_step(["sh", "-ec", install], env=shell, cwd=tgz.parent)
     if (local / "share").stat().st_mode & 0o777 != 0o700:
         fault(f"unpacking into ~/.local changed the mode of its share/ to {oct((local / 'share').stat().st_mode)}")
     speaks_german("the .tar.gz unpacked into a ~/.local", emulator + [str(local / "bin" / "zolb")],
                   source, args.version)
     man_finds_page_from_path(local)
+    run_step(["sh", "-ec", remove], env=shell)
+    left = sorted(str(p.relative_to(home)) for p in home.rglob("*") if not p.is_dir() or p.is_symlink())
+    if left:
+        fault(f"the README's removal from ~/.local leaves {left}")
 
     if os.geteuid() != 0 or emulator or not shutil.which("chroot"):
         print("install: no empty-root run (it needs root, chroot, and the build's own processor)")
