@@ -10,8 +10,9 @@ from a DESTDIR staging moved into place, and from the .tar.gz: its entries
 (`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH or
 the commit, byte for byte the same whoever makes it; its program static,
 unpacked in an /opt of its own, reached through a link, its man page found
-from PATH, and run in an otherwise empty root (chroot, no /proc) when the test
-runs as root. A cross build is made with its toolchain file (--toolchain) and
+from PATH; the README's ~/.local commands, install and removal; and, when the
+test runs as root, the program run in an otherwise empty root (chroot, no
+/proc), and set-user-ID, where it ignores the language variables. A cross build is made with its toolchain file (--toolchain) and
 its program run through the emulator (--emulator)."""
 import argparse
 import os
