@@ -34,11 +34,49 @@ include(${CMAKE_CURRENT_LIST_DIR}/nls_catalogs.cmake)
 
 if(ZOLB_PLATFORM STREQUAL "posix")
   target_compile_definitions(zolb_platform_posix PRIVATE "ZOLB_NLS_DIR=\"${zolb_nls_dir}\"")
+  # Catalogs installed inside the prefix move along with the program: it
+  # finds them this way from its own folder (../share/zolb/nls), wherever the
+  # prefix went. Catalogs outside it stay where they were configured.
+  if(NOT IS_ABSOLUTE "${zolb_nls_destination}" AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    file(RELATIVE_PATH zolb_nls_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${zolb_nls_destination}")
+    target_compile_definitions(zolb_platform_posix PRIVATE "ZOLB_NLS_FROM_BIN=\"${zolb_nls_from_bin}\"")
+  endif()
 
   # The man page names the version, the catalog folder this build reads and
   # the shipped catalogs, each with the language its first line names
   # ("# German, UTF-8").
   string(REPLACE "-" "\\-" ZOLB_MAN_NLS_DIR "${zolb_nls_dir}")
+  # How an unset NLSPATH leads to the catalogs: beside the program when they
+  # move along with it, else the configured folder alone.
+  if(zolb_nls_from_bin)
+    string(REPLACE "-" "\\-" from_bin "${zolb_nls_from_bin}")
+    set(ZOLB_MAN_NLS_SEARCH ":
+.IR DIR /${from_bin},
+where
+.I DIR
+is the folder that holds the program, as
+.I /proc/self/exe
+names it or, where
+.I /proc
+is not mounted, the path it was started by, with links resolved: a link to
+.B zolb
+elsewhere leads to the catalogs beside the program it names.
+Where neither tells, or that folder does not exist, it searches
+.IR ${ZOLB_MAN_NLS_DIR} ,
+the folder the build was configured for.")
+    set(ZOLB_MAN_NLS_FILES ".TP
+.IR DIR /${from_bin}/zolb.*
+The message catalogs, beside the folder
+.I DIR
+that holds the program (see
+.BR NLSPATH ).
+")
+    set(ZOLB_MAN_NLS_CONFIGURED " of the configured installation, searched when the program cannot tell where it lies")
+  else()
+    set(ZOLB_MAN_NLS_SEARCH ",\n.IR ${ZOLB_MAN_NLS_DIR} .")
+    set(ZOLB_MAN_NLS_FILES "")
+    set(ZOLB_MAN_NLS_CONFIGURED "")
+  endif()
   set(ZOLB_MAN_LANGUAGES "")
   foreach(catalog IN LISTS zolb_catalogs)
     get_filename_component(name "${catalog}" NAME)
@@ -50,7 +88,15 @@ if(ZOLB_PLATFORM STREQUAL "posix")
   endforeach()
   configure_file(man/zolb.1.in "${PROJECT_BINARY_DIR}/zolb.1" @ONLY)
 
-  install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  # `cmake --install` and the .deb take the program as built; the .tar.gz
+  # takes the static one (cmake/static-program.cmake), of its own component
+  # so that nothing else installs it.
+  install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
+  include(${PROJECT_SOURCE_DIR}/cmake/static-program.cmake)
+  if(zolb_static_link)
+    install(TARGETS zolb_static RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+            COMPONENT static_program EXCLUDE_FROM_ALL)
+  endif()
   install(FILES "${PROJECT_BINARY_DIR}/zolb.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
 
@@ -95,23 +141,34 @@ if(ZOLB_PLATFORM STREQUAL "posix")
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${zolb_nls_at_install}/zolb.${name}\")")
   endforeach()
 
-  # The .tar.gz holds the tree as installed under the prefix the program was
-  # built for, since that is where it looks for its catalogs; it is unpacked
-  # at / (`tar -xzf zolb-VERSION-linux-amd64.tar.gz -C /`). It is named for
-  # its processor as Debian names it, and is the package of a cross build too.
-  set(CPACK_PACKAGE_NAME zolb)
-  set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter that translates one character into another")
-  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-  set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-  set(CPACK_GENERATOR TGZ)
-  include(${PROJECT_SOURCE_DIR}/cmake/debian-architecture.cmake)
-  set(CPACK_SYSTEM_NAME "linux-${ZOLB_DEBIAN_ARCHITECTURE}")
-  set(CPACK_STRIP_FILES ON)
-  set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_SOURCE_GENERATOR "")
-  include(CPack)
+  # The .tar.gz: one folder, zolb-VERSION-linux-ARCH (named for the
+  # processor as Debian names it; the package of a cross build too), holding
+  # bin/, share/ as installed under a prefix, to be unpacked where the user
+  # wants (/opt, ~/.local): the program finds its catalogs from its own
+  # folder. Its entries are owned by 0:0 and dated from SOURCE_DATE_EPOCH, or
+  # else the commit's date, whoever makes it (cmake/tgz-entries.cmake).
+  if(zolb_static_link)
+    set(CPACK_PACKAGE_NAME zolb)
+    set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter that translates one character into another")
+    set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+    set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+    set(CPACK_GENERATOR TGZ)
+    include(${PROJECT_SOURCE_DIR}/cmake/debian-architecture.cmake)
+    set(CPACK_SYSTEM_NAME "linux-${ZOLB_DEBIAN_ARCHITECTURE}")
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_PACKAGING_INSTALL_PREFIX "")
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+    set(CPACK_COMPONENTS_ALL Unspecified static_program)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_ARCHIVE_FILE_NAME "zolb-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+    set(CPACK_ZOLB_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+    set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/tgz-date.cmake")
+    set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/tgz-entries.cmake")
+    set(CPACK_SOURCE_GENERATOR "")
+    include(CPack)
+  endif()
 elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   # The catalogs as the consoles show them, made by tools/dos-catalogs at
   # build time; the program looks for them through NLSPATH only.

@@ -233,8 +233,12 @@ def main():
                 raise SystemExit(f"cpack made {os.listdir(work / 'out')}")
             with tarfile.open(tgzs[0]) as archive:
                 archive.extractall(work / "tgz")
-            compare(tgzs[0].name, tree(work / "tgz"), installed)
-            check_program(tgzs[0].name, work / "tgz", prefix, shlex.split(args.emulator))
+            # One folder named as the archive, holding the tree installed under the prefix.
+            top = work / "tgz" / tgzs[0].name[:-len(".tar.gz")]
+            compare(tgzs[0].name, tree(work / "tgz"),
+                    {f"{top.name}/{rel}": entry for rel, entry in
+                     tree(work / "installed" / prefix.lstrip("/")).items()})
+            check_program(tgzs[0].name, top, "/", shlex.split(args.emulator))
             architecture = debian_architecture(work / "installed" / prefix.lstrip("/") / "bin" / "zolb")
             if tgzs[0].name != f"zolb-{args.version}-linux-{architecture}.tar.gz":
                 fault(f"{tgzs[0].name} is not named for the processor of its program ({architecture})")
