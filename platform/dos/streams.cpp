@@ -121,10 +121,3 @@ void platform_stderr_write(const char *text, size_t size)
             return;
     }
 }
-
-/* DOS names no file behind a handle (no device and inode, no file index), so
- * two handles of one file cannot be told from two files. */
-bool platform_input_is_output(void)
-{
-    return false;
-}
