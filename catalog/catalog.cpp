@@ -1,9 +1,9 @@
-#include "catalog.h"
+#include "catalog/catalog.h"
 
-#include "line_reader.h"
-#include "msgtab.h"
-#include "platform.h"
-#include "text.h"
+#include "catalog/line_reader.h"
+#include "catalog/msgtab.h"
+#include "platform/platform.h"
+#include "catalog/text.h"
 
 #include <stddef.h>
 #include <stdint.h>

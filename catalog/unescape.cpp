@@ -1,5 +1,5 @@
 /* The backslash escapes of catalog texts. */
-#include "catalog.h"
+#include "catalog/catalog.h"
 
 #include <stddef.h>
 #include <stdint.h>

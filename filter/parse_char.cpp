@@ -1,4 +1,4 @@
-#include "parse_char.h"
+#include "filter/parse_char.h"
 
 static bool is_space(uint8_t c)
 {

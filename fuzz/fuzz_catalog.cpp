@@ -14,8 +14,8 @@
  * then removed; an unterminated last line counts when it holds characters. */
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,8 +5,8 @@
  * is decoded in place and never grows, and the result is what the escape
  * table gives, with hexadecimal groups read by the C library's strtol. */
 #include "catalog/catalog.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
  * drops every CR and ends the data at the first Ctrl-Z; writing turns LF into
  * CR LF. Standard output is held in a buffer when it is a file and written
  * out at once when it is a device. DOS gives no reason text for a failure. */
-#include "dos.h"
-#include "dos_text.h"
-#include "platform.h"
+#include "platform/dos/dos.h"
+#include "platform/dos_family/dos_text.h"
+#include "platform/platform.h"
 
 enum : uint16_t { STDIN = 0, STDOUT = 1, STDERR = 2 };
 

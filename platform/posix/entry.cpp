@@ -1,5 +1,5 @@
 /* The POSIX entry: the shell has split the command line already. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 /* Catalog files. Catalog paths are written DOS-style, so every backslash is
  * taken as the directory separator: 'DIR\de\zolb' is the file DIR/de/zolb. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -12,7 +12,7 @@
  * there to rely on: kernels without CONFIG_KCMP lack it, container seccomp
  * profiles refuse it (EPERM), and a filter that kills on calls it does not
  * list (systemd's SystemCallFilter= by default) would end the program. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -14,9 +14,9 @@
  * writes each LF as CR LF: a file of bare LFs would grow into the bytes not
  * yet read, and on for ever. So each write of such a copy is first checked
  * against the input's position. */
-#include "same_file.h"
+#include "platform/win32/same_file.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #include <winternl.h>

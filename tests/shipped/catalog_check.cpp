@@ -1,4 +1,4 @@
-#include "catalog_check.h"
+#include "tests/shipped/catalog_check.h"
 
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"

@@ -1,6 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "test_platform.h"
+#include "platform/test/test_platform.h"
 
 #include <gtest/gtest.h>
 

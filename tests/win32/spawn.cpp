@@ -1,4 +1,4 @@
-#include "spawn.h"
+#include "tests/win32/spawn.h"
 
 #include <stdio.h>
 
