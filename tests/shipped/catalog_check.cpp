@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
 #include "filter/messages.h"
+#include "tests/support/hex_digit.h"
 
 #include <errno.h>
 #include <iconv.h>
@@ -98,17 +99,6 @@ size_t characters(const std::string &utf8)
     return n;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* Decodes a text as its author means it: only the well-formed escapes, each
  * written in full. Anything else is a fault, said in *why. */
 std::optional<std::string> decode_as_meant(const std::string &text, std::string *why)
@@ -130,11 +120,11 @@ std::optional<std::string> decode_as_meant(const std::string &text, std::string 
         if (simple.count(e) != 0) {
             value = simple.at(e);
         } else if (e == 'x') {
-            if (i + 2 >= text.size() || hex_value(text[i + 1]) < 0 || hex_value(text[i + 2]) < 0) {
+            if (i + 2 >= text.size() || hex_digit_value(text[i + 1]) < 0 || hex_digit_value(text[i + 2]) < 0) {
                 *why = "\\x without two hexadecimal digits";
                 return std::nullopt;
             }
-            value = hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]);
+            value = hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]);
             i += 2;
         } else if (e >= '0' && e <= '9') {
             if (i + 2 >= text.size() || e > '7' || text[i + 1] < '0' || text[i + 1] > '7' ||

@@ -29,6 +29,8 @@
  * A case that cannot be started gets status -1 and a reason on the runner's
  * standard error; one that runs for more than 20 s is ended with status -2.
  */
+#include "tests/support/hex_digit.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -45,24 +47,13 @@ struct run_case {
     std::vector<std::string> env;
 };
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool decode_hex(const std::string &hex, std::string &out)
 {
     out.clear();
     if (hex.size() % 2 != 0)
         return false;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int high = hex_digit(hex[i]), low = hex_digit(hex[i + 1]);
+        int high = hex_digit_value(hex[i]), low = hex_digit_value(hex[i + 1]);
         if (high < 0 || low < 0)
             return false;
         out.push_back(static_cast<char>(high * 16 + low));
