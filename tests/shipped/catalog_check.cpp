@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
 #include "filter/messages.h"
+#include "tests/support/catalog_line.h"
 #include "tests/support/hex_digit.h"
 
 #include <errno.h>
@@ -166,16 +167,8 @@ std::vector<written_line> message_lines(const std::string &bytes)
             end = bytes.size();
         std::string line = bytes.substr(start, end - start);
         start = end + 1;
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t key_start = line.find_first_not_of(':');
-        if (key_start == std::string::npos)
-            continue;
-        size_t colon = line.find(':', key_start);
-        written_line w{number, line.substr(key_start, colon - key_start), "", colon != std::string::npos};
-        if (w.has_colon)
-            w.text = line.substr(colon + 1);
-        lines.push_back(w);
+        if (std::optional<catalog_entry> entry = split_catalog_line(line))
+            lines.push_back(written_line{number, entry->key, entry->text, entry->has_colon});
     }
     return lines;
 }
