@@ -30,6 +30,7 @@
  * standard error; one that runs for more than 20 s is ended with status -2.
  */
 #include "tests/support/hex_digit.h"
+#include "tests/win32/startup_info.h"
 
 #include <windows.h>
 
@@ -140,13 +141,7 @@ long run(const run_case &c, size_t index)
     std::vector<char> line(c.line.begin(), c.line.end());
     line.push_back('\0');
 
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOA startup = startup_with_handles(in, out, err);
     PROCESS_INFORMATION process;
     BOOL started = CreateProcessA(c.program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                   block.data(), c.dir.empty() ? nullptr : c.dir.c_str(), &startup,

@@ -1,4 +1,5 @@
 #include "tests/win32/spawn.h"
+#include "tests/win32/startup_info.h"
 
 #include <stdio.h>
 
@@ -19,13 +20,7 @@ HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE er
 {
     std::string line = "\"" + zolb_path + "\" " + arguments;
     static const char environment[] = "PATH=C:\\windows\\system32;C:\\windows\0";
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOA startup = startup_with_handles(in, out, err);
     PROCESS_INFORMATION process;
     if (!CreateProcessA(zolb_path.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
                         const_cast<char *>(environment), nullptr, &startup, &process))
