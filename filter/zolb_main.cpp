@@ -33,7 +33,6 @@ int zolb_main(int argc, char **argv)
         return 1;
     }
 
-    /* The copy. */
     int16_t match = parse_char(argv[1]);
     int16_t replacement = parse_char(argv[2]);
     const char *reason = nullptr;

@@ -187,4 +187,16 @@ TEST_F(catalog, lang_extension)
         EXPECT_STREQ(catalog_lang_extension(c.lang), c.extension) << c.lang;
 }
 
+TEST_F(catalog, any_flag_opens_alike)
+{
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "1.0:geladen\n");
+    for (int flag : {0, 1, -1, 0x7fffffff}) {
+        ASSERT_EQ(catalog_open("zolb", flag), CATALOG_LOADED) << flag;
+        EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "geladen") << flag;
+        catalog_close(1);
+    }
+}
+
 } // namespace
