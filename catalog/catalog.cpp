@@ -1,9 +1,9 @@
-#include "catalog.h"
+#include "catalog/catalog.h"
 
-#include "line_reader.h"
-#include "msgtab.h"
-#include "platform.h"
-#include "text.h"
+#include "catalog/line_reader.h"
+#include "catalog/msgtab.h"
+#include "platform/platform.h"
+#include "catalog/text.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -89,7 +89,7 @@ static bool is_language_name(const char *lang)
 
 int catalog_open(const char *name, int flag)
 {
-    (void)flag; /* unused on purpose, kept for the callers that pass it */
+    (void)flag; /* Kept: any flag opens alike (catalog.any_flag_opens_alike). */
     if (open_state != 0)
         return CATALOG_NO_SEARCH;
     if (holds_one_of(name, "\\")) {
@@ -149,7 +149,7 @@ static char *put_decimal(char *to, int value)
 
 const char *catalog_get(int descriptor, int set, int number, const char *fallback)
 {
-    /* Kept on purpose for callers relying on it: no catalog found, state 0 answers descriptor 0. */
+    /* Kept: no catalog found, descriptor 0 reads the table (catalog.descriptor_states). */
     if (descriptor != open_state)
         return fallback;
     char key[2 * 12 + 2]; /* "%d.%d" of any two ints, and its NUL */

@@ -1,6 +1,6 @@
-#include "line_reader.h"
+#include "catalog/line_reader.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <stdint.h>
 

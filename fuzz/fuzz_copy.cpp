@@ -13,8 +13,8 @@
  * many reads as blocks of the capacity (and of the read limit) hold it, and
  * one more for the end. */
 #include "filter/copy.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <string>

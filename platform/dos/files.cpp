@@ -1,9 +1,9 @@
 /* Catalog files, opened by path with function 3Dh (which refuses a
  * directory) and read in DOS text mode through a small buffer, up to the size
  * they had at open. */
-#include "dos.h"
-#include "dos_text_file.h"
-#include "platform.h"
+#include "platform/dos/dos.h"
+#include "platform/dos_family/dos_text_file.h"
+#include "platform/platform.h"
 
 struct platform_file {
     uint16_t handle;

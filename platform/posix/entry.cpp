@@ -1,6 +1,6 @@
 /* The POSIX entry: the shell has split the command line already. */
-#include "platform.h"
-#include "own_location.h"
+#include "platform/platform.h"
+#include "platform/posix/own_location.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
-#include "platform.h"
-#include "own_location.h"
+#include "platform/platform.h"
+#include "platform/posix/own_location.h"
 
 #include <stdlib.h>
 #include <string.h>

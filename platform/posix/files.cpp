@@ -2,7 +2,7 @@
  * taken as the directory separator: 'DIR\de\zolb' is the file DIR/de/zolb.
  * A file is read up to the size fstat gives at open, so that one appended to
  * while it loads (a log in the catalog directory) ends there. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -10,7 +10,7 @@
  * in PATH, not a path). A process with raised privileges (AT_SECURE) trusts
  * none of these, which are the caller's choice: it reads the configured
  * folder only, as it ignores NLSPATH and the language variables. */
-#include "own_location.h"
+#include "platform/posix/own_location.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -21,7 +21,7 @@
  * (Docker's default profile, a systemd unit's SystemCallFilter=) it is the
  * one taken. prctl(PR_GET_SECCOMP) is itself seen by a filter; one that kills
  * on prctl would end the program there. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <linux/kcmp.h>

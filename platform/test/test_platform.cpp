@@ -1,8 +1,8 @@
-#include "test_platform.h"
+#include "platform/test/test_platform.h"
 
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <cstdlib>
 #include <cstring>

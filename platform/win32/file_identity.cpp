@@ -25,7 +25,7 @@
  * Unix mount), so two files of one number on two mounts below one drive count
  * as one, as they always have.
  */
-#include "file_identity.h"
+#include "platform/win32/file_identity.h"
 
 #include <winternl.h>
 

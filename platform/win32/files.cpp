@@ -1,8 +1,8 @@
 /* Catalog files, opened by their native path ('C:\NLS\zolb.de') and read in
  * the DOS text mode, up to the size they had at open. */
-#include "platform.h"
+#include "platform/platform.h"
 
-#include "dos_text_file.h"
+#include "platform/dos_family/dos_text_file.h"
 
 #include <windows.h>
 

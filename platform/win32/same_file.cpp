@@ -23,10 +23,10 @@
  * more than GetFileInformationByHandle, as for those, one file for both
  * streams with input left to read is not written over at all.
  */
-#include "same_file.h"
+#include "platform/win32/same_file.h"
 
-#include "file_identity.h"
-#include "platform.h"
+#include "platform/win32/file_identity.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #include <winternl.h>

@@ -1,11 +1,11 @@
 /* Standard streams on the binary standard handles, in the DOS text mode:
  * reading drops CRs and ends at Ctrl-Z, writing turns LF into CR LF. Standard
  * output holds nothing back: each block is converted and written at once. */
-#include "platform.h"
+#include "platform/platform.h"
 
-#include "dos_text.h"
-#include "same_file.h"
-#include "system_error.h"
+#include "platform/dos_family/dos_text.h"
+#include "platform/win32/same_file.h"
+#include "platform/win32/system_error.h"
 
 #include <windows.h>
 

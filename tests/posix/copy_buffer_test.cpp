@@ -4,7 +4,7 @@
  * at an unmapped page, and the output then shows nothing, so the test writes
  * the whole capacity itself (AddressSanitizer reports the overflow; a plain
  * build meets other data or an unmapped page there). */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "test_platform.h"
+#include "platform/test/test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +275,18 @@ TEST_F(catalog, lang_extension)
                  {".xyz", ".xyz"}, {"abcd", ".abcd"}, {"de_DE.UTF-8", ".de_D"}};
     for (const auto &c : cases)
         EXPECT_STREQ(catalog_lang_extension(c.lang), c.extension) << c.lang;
+}
+
+TEST_F(catalog, any_flag_opens_alike)
+{
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "1.0:geladen\n");
+    for (int flag : {0, 1, -1, 0x7fffffff}) {
+        ASSERT_EQ(catalog_open("zolb", flag), CATALOG_LOADED) << flag;
+        EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "geladen") << flag;
+        catalog_close(1);
+    }
 }
 
 } // namespace

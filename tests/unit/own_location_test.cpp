@@ -2,7 +2,7 @@
  * files: an installation laid out in a temporary folder, reached directly,
  * through a link to the program, through a link to its folder, and with a
  * relative path, and the cases that must give none. */
-#include "own_location.h"
+#include "platform/posix/own_location.h"
 
 #include <gtest/gtest.h>
 

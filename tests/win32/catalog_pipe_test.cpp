@@ -5,7 +5,7 @@
  * The pipe is served here, at the first candidate of the first NLSPATH
  * entry (NLSPATH=\\.\pipe\zolb-test-PID with LANG=de: \\.\pipe\...\de\zolb);
  * the next entry is a folder with a German catalog. */
-#include "spawn.h"
+#include "tests/win32/spawn.h"
 
 #include <gtest/gtest.h>
 

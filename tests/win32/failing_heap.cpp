@@ -2,7 +2,7 @@
  * which links it in place of platform/win32/heap.cpp: with
  * ZOLB_FAIL_HEAP_CALL=N in the environment, the N-th allocation or resize
  * (counted from 1) fails, and every other call is the process heap's. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <stdlib.h>
 #include <windows.h>

@@ -1,4 +1,5 @@
-#include "spawn.h"
+#include "tests/win32/spawn.h"
+#include "tests/win32/startup_info.h"
 
 #include <stdio.h>
 
@@ -23,13 +24,7 @@ HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE er
     environment.push_back('\0');
     environment += variables;
     environment.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOA startup = startup_with_handles(in, out, err);
     PROCESS_INFORMATION process;
     if (!CreateProcessA(zolb_path.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
                         &environment[0], nullptr, &startup, &process))

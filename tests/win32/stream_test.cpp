@@ -2,7 +2,7 @@
  * going away, output that must not wait for the end of the input, a Ctrl-Z
  * that ends a pipe still open, and the read and write errors with the system's
  * reason. */
-#include "spawn.h"
+#include "tests/win32/spawn.h"
 
 #include <gtest/gtest.h>
 

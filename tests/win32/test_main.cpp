@@ -1,6 +1,6 @@
 /* The Windows test programs' entry: the path of zolb.exe comes after
  * GoogleTest's own options. */
-#include "spawn.h"
+#include "tests/win32/spawn.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,8 @@
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ clang-14 libgtest-dev python3 strace
-for compiler in g++ clang++-14; do
-  dir=build/check-posix-$compiler
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=$compiler -DZOLB_WERROR=ON -DZOLB_TESTS=ON >/dev/null
-  cmake --build "$dir" -j "$ZOLB_JOBS"
-  ctest --test-dir "$dir" --output-on-failure -j "$ZOLB_JOBS"
+for preset in posix-gcc posix-clang; do
+  cmake --preset $preset >/dev/null
+  cmake --build --preset $preset -j "$ZOLB_JOBS"
+  ctest --preset $preset -j "$ZOLB_JOBS"
 done
