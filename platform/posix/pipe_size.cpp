@@ -25,7 +25,7 @@
  * Any refusal (EPERM when the user's pipe pages are used up, EBUSY, an old
  * kernel's EINVAL) leaves the pipe as it was, silently. A pipe that is
  * already as large is left alone: it is never made smaller. */
-#include "pipe_size.h"
+#include "platform/posix/pipe_size.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 /* Standard streams as binary file descriptors. Standard output is not held in
  * a buffer here: the copy loop hands over whole blocks. */
-#include "pipe_size.h"
-#include "platform.h"
+#include "platform/platform.h"
+#include "platform/posix/pipe_size.h"
 
 #include <errno.h>
 #include <string.h>
