@@ -16,9 +16,10 @@
  * (/dev/null), a larger block means fewer system calls and measured faster;
  * every byte is still written. Into a pipe that holds 256 KiB or more (as
  * the copy asks for: pipe_size.cpp), 256 KiB blocks with a 1 MiB pipe were
- * faster than 64 KiB and 128 KiB ones and than 1 MiB ones, from a file and
- * from a pipe into `cat` across cores, and 1 MiB blocks would take 768 KiB
- * more memory. The pages of the larger buffer that a 64 KiB copy never
+ * faster than 64 KiB and 128 KiB ones, from a file and from a pipe into
+ * `cat` across cores; 1 MiB blocks were no faster from a pipe, from a file
+ * faster in some runs and slower in others, and would take 768 KiB more
+ * memory. The pages of the larger buffer that a 64 KiB copy never
  * touches take no memory. Page-aligned for the kernel's copies. */
 static constexpr size_t stream_block_size = 64 * 1024;
 static constexpr size_t large_block_size = 256 * 1024;
