@@ -10,7 +10,7 @@ read back with F_GETPIPE_SZ on the test's end of each pipe once output has
 come; the output is the translation of the input, byte for byte; a pipe
 already larger is not made smaller.
 
---refused: the program runs with SHIM.so in LD_PRELOAD, which refuses every
+--refused: the program runs with SHIM.so (tests/posix/io_shim.cpp) in LD_PRELOAD, which refuses every
 F_SETPIPE_SZ with EPERM, EBUSY or EINVAL and logs each request; the program
 must have asked, and then copies as before: every piece of input comes out
 translated before the next is written (streaming), the end of input ends it
@@ -187,13 +187,12 @@ def refused_cases(command, shim):
     default = default_pipe_size()
     for name in ("EPERM", "EBUSY", "EINVAL"):
         case = f"refused with {name}"
-        with tempfile.TemporaryFile() as log:
-            env = dict(ENV, LD_PRELOAD=shim, ZOLB_REFUSE_ERRNO=str(getattr(errno, name)),
-                       ZOLB_REFUSE_LOG_FD=str(log.fileno()),
-                       ASAN_OPTIONS="verify_asan_link_order=0")
+        with tempfile.NamedTemporaryFile() as log:
+            env = dict(ENV, LD_PRELOAD=shim, IO_SHIM_REFUSE_PIPE_SIZE=str(getattr(errno, name)),
+                       IO_SHIM_LOG=log.name, ASAN_OPTIONS="verify_asan_link_order=0")
             in_read, in_write = os.pipe()
             out_read, out_write = os.pipe()
-            proc = start(command, in_read, out_write, env=env, pass_fds=(log.fileno(),))
+            proc = start(command, in_read, out_write, env=env)
             os.close(in_read)
             os.close(out_write)
             problem = None
@@ -211,7 +210,8 @@ def refused_cases(command, shim):
             os.close(out_read)
             cleanup(proc)
             log.seek(0)
-            asked = sorted(set(log.read().split()))
+            asked = sorted({line.split()[-1] for line in log.read().splitlines()
+                            if line.startswith(b"pipe size refused on fd ")})
             if problem is None and asked != [b"0", b"1"]:
                 problem = (f"asked to enlarge the pipes on file descriptors {asked}, wanted 0 "
                            "and 1 (the shim not loaded, or the program not asking)")

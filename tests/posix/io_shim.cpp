@@ -10,16 +10,24 @@
  *   IO_SHIM_FAIL_FILE=PATH    reads of the file PATH (as /proc/self/fd names
  *   IO_SHIM_FAIL_AFTER=N      it) give at most N bytes in all, then fail with
  *                             EIO
+ *   IO_SHIM_REFUSE_PIPE_SIZE=N  fcntl(fd, F_SETPIPE_SZ, ...) fails with the
+ *                             error number N (EPERM when the user's pipe pages
+ *                             are used up, EBUSY, EINVAL from an old kernel)
  *   IO_SHIM_LOG=PATH          each kind of intervention, the first time it
  *                             happens, appends a line to PATH ("short write",
- *                             "EINTR", "short read", "read error"): a test
- *                             knows from it that the library was loaded and
- *                             acted.
+ *                             "EINTR", "short read", "read error"), and each
+ *                             refused pipe size "pipe size refused on fd N": a
+ *                             test knows from it that the library was loaded
+ *                             and acted.
  *
  * The real calls are made by syscall(), so that nothing here depends on which
- * object defines read and write (a sanitizer's run-time intercepts them too). */
+ * object defines read, write and fcntl (a sanitizer's run-time intercepts them
+ * too). Both fcntl and fcntl64 are defined here, so <fcntl.h> must not rename
+ * the one into the other, as it does under 64-bit file offsets. */
+#undef _FILE_OFFSET_BITS
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -41,11 +49,8 @@ ssize_t real_write(int fd, const void *buffer, size_t size)
     return syscall(SYS_write, fd, buffer, size);
 }
 
-void log_once(bool *done, const char *line)
+void log_line(const char *line)
 {
-    if (*done)
-        return;
-    *done = true;
     const char *path = getenv("IO_SHIM_LOG");
     if (path == nullptr)
         return;
@@ -55,6 +60,14 @@ void log_once(bool *done, const char *line)
     real_write(fd, line, strlen(line));
     real_write(fd, "\n", 1);
     syscall(SYS_close, fd);
+}
+
+void log_once(bool *done, const char *line)
+{
+    if (*done)
+        return;
+    *done = true;
+    log_line(line);
 }
 
 /* A list of caps from a variable, used in turn. A cap of 0 stands for EINTR. */
@@ -158,9 +171,53 @@ ssize_t shim_read(int fd, void *buffer, size_t size)
     return real_read(fd, buffer, size);
 }
 
+constexpr int set_pipe_size = 1031; /* Linux's F_SETPIPE_SZ */
+
+/* fcntl as the system call `number` gives it, or refused as asked. */
+int shim_fcntl(long number, int fd, int command, long argument)
+{
+    const char *refusal = getenv("IO_SHIM_REFUSE_PIPE_SIZE");
+    if (command == set_pipe_size && refusal != nullptr) {
+        char line[48];
+        snprintf(line, sizeof line, "pipe size refused on fd %d", fd);
+        log_line(line);
+        errno = atoi(refusal);
+        return -1;
+    }
+    return static_cast<int>(syscall(number, fd, command, argument));
+}
+
+/* The one argument of fcntl, whatever its type (an int or a pointer). */
+long argument_of(va_list arguments)
+{
+    return va_arg(arguments, long);
+}
+
 } // namespace
 
 extern "C" {
+
+int fcntl(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    long argument = argument_of(arguments);
+    va_end(arguments);
+    return shim_fcntl(SYS_fcntl, fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    long argument = argument_of(arguments);
+    va_end(arguments);
+#ifdef SYS_fcntl64
+    return shim_fcntl(SYS_fcntl64, fd, command, argument);
+#else
+    return shim_fcntl(SYS_fcntl, fd, command, argument);
+#endif
+}
 
 ssize_t read(int fd, void *buffer, size_t size)
 {
