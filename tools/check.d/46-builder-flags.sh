@@ -46,23 +46,25 @@ e2e() {
     echo "$name: the program needs more than it may"
     exit 1
   fi
-  printf '  %-22s %s; %s\n' "$name" "$(tail -n 1 "$dir/e2e.log")" "$needs"
+  printf '  %-20s %s; %s (%d s)\n' "$name" "$(tail -n 1 "$dir/e2e.log")" "${needs//$dir\//}" \
+    $((SECONDS - started))
 }
 
 # program NAME COMPILER CXXFLAGS LDFLAGS [CMAKE-ARGUMENT...]: builds the program alone.
 program() {
   local name=$1 cxx=$2 cxxflags=$3 ldflags=$4
   shift 4
+  started=$SECONDS
   configure "$root/$name" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@"
-  cmake --build "$root/$name" --target zolb -j "$ZOLB_JOBS" >/dev/null
+  cmake --build "$root/$name" --target zolb -j "$ZOLB_JOBS" -- --quiet
 }
 
 # sanitized NAME COMPILER CXXFLAGS LDFLAGS [CMAKE-ARGUMENT...]: every test.
 sanitized() {
   local name=$1 dir=$root/$1
   program "$@" -DZOLB_TESTS=ON
-  cmake --build "$dir" -j "$ZOLB_JOBS" >/dev/null
+  cmake --build "$dir" -j "$ZOLB_JOBS" -- --quiet
   # The run-time must really be in the program, or the tests prove nothing.
   local flags
   flags=$(ASAN_OPTIONS=help=1 "$dir/zolb" 2>&1 || true)
@@ -72,9 +74,9 @@ sanitized() {
     echo "$name: the tests failed"
     exit 1
   fi
-  printf '  %-22s ctest: %s (e2e.posix among them); needs %s\n' "$name" \
+  printf '  %-20s ctest: %s (e2e.posix among them); needs %s(%d s)\n' "$name" \
     "$(grep -E 'tests passed' "$dir/ctest.log")" \
-    "$(readelf -d "$dir/zolb" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+    "$(readelf -d "$dir/zolb" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')" $((SECONDS - started))
 }
 
 # coverage NAME COMPILER: the program counts, and writes what it counted.
@@ -112,6 +114,7 @@ for compiler in g++:g++ clang++-14:clang; do
     e2e clang-lto "$root/clang-lto"
   fi
   coverage $short-coverage $cxx
+  started=$SECONDS
   tools/pgo-build $cxx "$root/$short-pgo" -DZOLB_WERROR=ON
   e2e $short-pgo "$root/$short-pgo/use"
   for link in static static-pie; do
