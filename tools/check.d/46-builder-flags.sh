@@ -30,24 +30,30 @@ configure() {  # DIR CMAKE-ARGUMENT...
   cmake -S . -B "$dir" -G Ninja -DZOLB_WERROR=ON -DZOLB_TESTS=OFF "$@" >/dev/null
 }
 
-# e2e NAME DIR [--static]: the end-to-end table, and the libraries the
-# program needs (the C library alone; none with --static), in one line.
-e2e() {
-  local name=$1 dir=$2
+# needed NAME DIR [--static]: the libraries the program needs (the C library
+# alone; none with --static), or the stage fails.
+needed() {
+  local name=$1 dir=$2 needs
   shift 2
+  if ! needs=$(python3 tests/shipped/needed_libraries_test.py --program "$dir/zolb" "$@"); then
+    echo "$needs" >&2
+    echo "$name: the program needs more than it may" >&2
+    exit 1
+  fi
+  echo "${needs//$dir\//}"
+}
+
+# e2e NAME DIR [--static]: the end-to-end table and the libraries the program
+# needs, in one line.
+e2e() {
+  local name=$1 dir=$2 needs
   if ! python3 tests/e2e/run.py --system posix --program "$dir/zolb" --version "$version" >"$dir/e2e.log"; then
     cat "$dir/e2e.log"
     echo "$name: the end-to-end table failed"
     exit 1
   fi
-  local needs
-  if ! needs=$(python3 tests/shipped/needed_libraries_test.py --program "$dir/zolb" "$@"); then
-    echo "$needs"
-    echo "$name: the program needs more than it may"
-    exit 1
-  fi
-  printf '  %-20s %s; %s (%d s)\n' "$name" "$(tail -n 1 "$dir/e2e.log")" "${needs//$dir\//}" \
-    $((SECONDS - started))
+  needs=$(needed "$@")
+  printf '  %-20s %s; %s (%d s)\n' "$name" "$(tail -n 1 "$dir/e2e.log")" "$needs" $((SECONDS - started))
 }
 
 # program NAME COMPILER CXXFLAGS LDFLAGS [CMAKE-ARGUMENT...]: builds the program alone.
@@ -116,6 +122,8 @@ for compiler in g++:g++ clang++-14:clang; do
   coverage $short-coverage $cxx
   started=$SECONDS
   tools/pgo-build $cxx "$root/$short-pgo" -DZOLB_WERROR=ON
+  needs=$(needed $short-pgo-generate "$root/$short-pgo/generate")
+  printf '  %-20s %s\n' $short-pgo-generate "$needs"
   e2e $short-pgo "$root/$short-pgo/use"
   for link in static static-pie; do
     program $short-$link $cxx "" -$link
