@@ -1,5 +1,5 @@
 /* Bytes per second of the copy loop's kernel for one block, 1 KiB to 1 MiB. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "catalog.h"
+#include "catalog/catalog.h"
 
-#include "line_reader.h"
-#include "msgtab.h"
-#include "platform.h"
-#include "text.h"
+#include "catalog/line_reader.h"
+#include "catalog/msgtab.h"
+#include "platform/platform.h"
+#include "catalog/text.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -65,21 +65,34 @@ static int load_candidate(const char *entry, size_t entry_length, const char *su
     return loaded;
 }
 
-static bool holds_backslash(const char *text)
+static bool holds_one_of(const char *text, const char *characters)
 {
     for (; *text != '\0'; ++text) {
-        if (*text == '\\')
-            return true;
+        for (const char *c = characters; *c != '\0'; ++c) {
+            if (*text == *c)
+                return true;
+        }
     }
     return false;
 }
 
+/* A language value names a directory beside the catalogs and a file name's
+ * extension; one that is a path (a separator, a drive) or "." or ".." would
+ * lead a candidate out of the NLSPATH directory, so it is not used at all. */
+static bool is_language_name(const char *lang)
+{
+    if (holds_one_of(lang, platform_path_characters()))
+        return false;
+    bool dots = lang[0] == '.' && (lang[1] == '\0' || (lang[1] == '.' && lang[2] == '\0'));
+    return !dots;
+}
+
 int catalog_open(const char *name, int flag)
 {
-    (void)flag; /* unused on purpose, kept for the callers that pass it */
+    (void)flag; /* Kept: any flag opens alike (catalog.any_flag_opens_alike). */
     if (open_state != 0)
         return CATALOG_NO_SEARCH;
-    if (holds_backslash(name)) {
+    if (holds_one_of(name, "\\")) {
         open_state = catalog_load(name);
         return open_state;
     }
@@ -91,6 +104,8 @@ int catalog_open(const char *name, int flag)
     const char *nlspath = platform_getenv("NLSPATH");
     if (nlspath == nullptr)
         return CATALOG_NO_SEARCH;
+    if (!is_language_name(lang))
+        return CATALOG_NOT_FOUND; /* as for a language without a catalog */
 
     const char *entry = nlspath;
     for (;;) {
@@ -134,7 +149,7 @@ static char *put_decimal(char *to, int value)
 
 const char *catalog_get(int descriptor, int set, int number, const char *fallback)
 {
-    /* Kept on purpose for callers relying on it: no catalog found, state 0 answers descriptor 0. */
+    /* Kept: no catalog found, descriptor 0 reads the table (catalog.descriptor_states). */
     if (descriptor != open_state)
         return fallback;
     char key[2 * 12 + 2]; /* "%d.%d" of any two ints, and its NUL */
@@ -154,32 +169,56 @@ void catalog_close(int descriptor)
     open_state = 0;
 }
 
-/* Splits a line into key and text in place and stores them. A comment, an
- * empty line or one of nothing but ':' gives no key. */
-static void store_line(char *line)
+/* Splits a line into key and text in place and stores them; whether it held
+ * a key. A comment, an empty line or one of nothing but ':' gives no key. */
+static bool store_line(char *line)
 {
     if (line[0] == '#')
-        return;
+        return false;
     char *key = line;
     while (*key == ':')
         ++key;
     if (*key == '\0')
-        return;
+        return false;
     char *text = key;
     while (*text != '\0' && *text != ':')
         ++text;
     if (*text == ':')
         *text++ = '\0';
     msgtab_insert(key, catalog_unescape(text));
+    return true;
 }
+
+/* Loading one catalog holds at most this much memory: the table's records
+ * and copies, and the line being read. A real catalog holds some dozen texts
+ * in a few KiB; the largest that the tests load, a line of 64 MiB and 100,000
+ * lines (some 2 MiB), stay below half of it. A catalog that reaches it is a
+ * log or a disk image, not a catalog (one that grows while it is read is held
+ * to its size at open by the platform): the rest is ignored as after a read
+ * error, the line it cuts dropped, and the texts loaded so far stand. On DOS
+ * the heap runs out long before. */
+static const size_t CATALOG_LOAD_BOUND = static_cast<size_t>(128) * 1024 * 1024;
+
+/* What a heap block costs beyond its bytes, a header and rounding, counted
+ * generously, so that the table's count never falls below what it holds. */
+static const size_t HEAP_BLOCK_COST = 32;
 
 int catalog_load(const char *path)
 {
     platform_file *file = platform_file_open(path);
     if (file == nullptr)
         return 0;
-    for (char *line; (line = read_line(file, 0)) != nullptr;) {
-        store_line(line);
+    /* Each line counts its bytes read, newline included, which bound the
+     * copies of its key and text; a stored one also a record and three
+     * blocks. The line buffer may take what is left. */
+    size_t held = 0;
+    size_t length = 0;
+    for (char *line; held < CATALOG_LOAD_BOUND &&
+                     (line = read_line(file, 0, &length, CATALOG_LOAD_BOUND - held)) != nullptr;) {
+        size_t cost = length + 1;
+        if (store_line(line))
+            cost += sizeof(msgtab_entry) + 3 * HEAP_BLOCK_COST;
+        held = cost < CATALOG_LOAD_BOUND - held ? held + cost : CATALOG_LOAD_BOUND;
         platform_release(line);
     }
     platform_file_close(file);

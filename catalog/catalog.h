@@ -7,7 +7,7 @@
 /* Descriptors that catalog_open returns. */
 enum {
     CATALOG_NO_SEARCH = -1, /* a catalog was open already, or LANG or NLSPATH is unset */
-    CATALOG_NOT_FOUND = 0,  /* no candidate file could be loaded */
+    CATALOG_NOT_FOUND = 0,  /* no candidate file could be loaded, or LANG is no name */
     CATALOG_LOADED = 1
 };
 
@@ -16,7 +16,9 @@ enum {
  * Candidates, for each non-empty ';'-separated entry of NLSPATH, in order:
  * ENTRY\LANG\name, ENTRY\name.EXT, and when LANG's third character is '-',
  * ENTRY\name.EXT2, where EXT is catalog_lang_extension(LANG) and EXT2 that of
- * LANG's first two characters. */
+ * LANG's first two characters. A LANG that is no name (it holds a character
+ * of platform_path_characters(), or is "." or "..") is not used: no candidate
+ * is tried, and the result is CATALOG_NOT_FOUND. */
 int catalog_open(const char *name, int flag);
 
 /* The catalog's text for the key "set.number", or `fallback` when the
@@ -26,7 +28,9 @@ const char *catalog_get(int descriptor, int set, int number, const char *fallbac
 /* Marks the catalog closed. The table keeps its texts. */
 void catalog_close(int descriptor);
 
-/* Reads one catalog file into the table: 1 if it opened, 0 if it did not. */
+/* Reads one catalog file into the table: 1 if it opened, 0 if it did not.
+ * The loading holds at most CATALOG_LOAD_BOUND bytes (catalog.cpp says why);
+ * the line that would pass it is dropped and the rest of the file ignored. */
 int catalog_load(const char *path);
 
 /* ".EXT" made from a language value: '.' and at most its first four

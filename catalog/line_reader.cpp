@@ -1,30 +1,34 @@
-#include "line_reader.h"
+#include "catalog/line_reader.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <stdint.h>
 
 enum { LINE_START_CAPACITY = 10 };
 
-/* Doubles the buffer; on failure releases it and gives none. */
-static char *grow(char *buffer, size_t *capacity)
+/* Doubles the buffer, or takes it up to `limit` when doubling would pass it;
+ * on failure, or at the limit, releases it and gives none. */
+static char *grow(char *buffer, size_t *capacity, size_t limit)
 {
-    if (*capacity > SIZE_MAX / 2) {
+    size_t wanted = *capacity > limit / 2 ? limit : *capacity * 2;
+    if (wanted <= *capacity) {
         platform_release(buffer);
         return nullptr;
     }
-    char *grown = static_cast<char *>(platform_resize(buffer, *capacity * 2));
+    char *grown = static_cast<char *>(platform_resize(buffer, wanted));
     if (grown == nullptr) {
         platform_release(buffer);
         return nullptr;
     }
-    *capacity *= 2;
+    *capacity = wanted;
     return grown;
 }
 
-char *read_line(platform_file *stream, int continuation, size_t *length)
+char *read_line(platform_file *stream, int continuation, size_t *length, size_t capacity_limit)
 {
     size_t capacity = LINE_START_CAPACITY;
+    if (capacity > capacity_limit)
+        return nullptr;
     char *line = static_cast<char *>(platform_alloc(capacity));
     if (line == nullptr)
         return nullptr;
@@ -42,7 +46,7 @@ char *read_line(platform_file *stream, int continuation, size_t *length)
             continue;
         }
         if (count == capacity) {
-            line = grow(line, &capacity);
+            line = grow(line, &capacity, capacity_limit);
             if (line == nullptr)
                 return nullptr;
         }

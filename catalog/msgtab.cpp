@@ -1,7 +1,7 @@
-#include "msgtab.h"
+#include "catalog/msgtab.h"
 
-#include "platform.h"
-#include "text.h"
+#include "platform/platform.h"
+#include "catalog/text.h"
 
 static msgtab_entry *chains[MSGTAB_CHAINS];
 

@@ -1,5 +1,5 @@
 /* The backslash escapes of catalog texts. */
-#include "catalog.h"
+#include "catalog/catalog.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -93,7 +93,7 @@ char *catalog_unescape(char *text)
                 in = x + 1;
                 continue;
             }
-            /* On purpose, kept for the catalogs relying on it: "\x0AB" is one byte, 0xAB. */
+            /* Kept: \x0HH is one byte, "\x0AB" 0xAB (catalog_unescape.escape_table). */
             size_t group_size = x[1] == '0' && after_x == 3 && hex_digit_value(x[3]) >= 0 ? 3 : 2;
             uint8_t value = 0;
             if (read_hex_group(x + 1, group_size, &value)) {

@@ -1,6 +1,6 @@
-#include "copy.h"
+#include "filter/copy.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 static copy_outcome write_failure(int result)
 {

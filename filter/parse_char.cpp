@@ -1,4 +1,4 @@
-#include "parse_char.h"
+#include "filter/parse_char.h"
 
 static bool is_space(uint8_t c)
 {
@@ -17,7 +17,7 @@ static int16_t as_signed8(uint8_t v)
 
 /* A decimal number as atol reads it, kept to its low 16 bits by wrapping so
  * that any count of digits is defined.
- * The 16-bit wrap is on purpose, kept for the callers that rely on it: \65601 is 65. */
+ * Kept: a decimal code wraps at 16 bits, \65601 is 65 (parse_char.notation_table). */
 static int16_t read_decimal16(const uint8_t *p)
 {
     while (is_space(*p))
@@ -53,7 +53,7 @@ int16_t parse_char(const char *text)
             return 94;
         if (p[1] >= 'a' && p[1] <= 'z')
             return static_cast<int16_t>(p[1] - 96);
-        /* Signed on purpose, kept for callers relying on it: ^ of a byte 128-255 is negative. */
+        /* Kept: ^ and a byte 128-255 gives it signed, minus 64 (parse_char.notation_table). */
         return static_cast<int16_t>(as_signed8(p[1]) - 64);
     }
     /* A byte 128 to 255 stands for itself, so as the match it finds that byte. */

@@ -1,7 +1,7 @@
-#include "report.h"
+#include "filter/report.h"
 
 #include "catalog/text.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 void write_error_text(const char *text)
 {

@@ -1,7 +1,7 @@
-#include "usage.h"
+#include "filter/usage.h"
 
-#include "messages.h"
-#include "report.h"
+#include "filter/messages.h"
+#include "filter/report.h"
 
 void print_usage(int descriptor)
 {

@@ -5,12 +5,12 @@
  * The catalog is opened before the arguments are looked at, so that even the
  * argument errors speak the user's language. */
 #include "catalog/catalog.h"
-#include "copy.h"
-#include "messages.h"
-#include "parse_char.h"
-#include "platform.h"
-#include "report.h"
-#include "usage.h"
+#include "filter/copy.h"
+#include "filter/messages.h"
+#include "filter/parse_char.h"
+#include "platform/platform.h"
+#include "filter/report.h"
+#include "filter/usage.h"
 
 int zolb_main(int argc, char **argv)
 {
@@ -33,7 +33,6 @@ int zolb_main(int argc, char **argv)
         return 1;
     }
 
-    /* The copy. */
     int16_t match = parse_char(argv[1]);
     int16_t replacement = parse_char(argv[2]);
     const char *reason = nullptr;

@@ -14,13 +14,15 @@
  * then removed; an unterminated last line counts when it holds characters. */
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
+#include "tests/support/catalog_line.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,15 +57,9 @@ std::map<std::string, std::vector<std::string>> texts_by_key(const std::string &
     std::map<std::string, std::vector<std::string>> texts;
     for (std::string line : catalog_lines(file)) {
         line = line.substr(0, line.find('\0')); /* the loader sees a C string */
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t key_start = line.find_first_not_of(':');
-        if (key_start == std::string::npos)
-            continue;
-        size_t colon = line.find(':', key_start);
-        std::string key = line.substr(key_start, colon - key_start);
-        std::string text = colon == std::string::npos ? "" : line.substr(colon + 1);
-        texts[key].push_back(catalog_unescape(&text[0]));
+        std::optional<catalog_entry> entry = split_catalog_line(line);
+        if (entry)
+            texts[entry->key].push_back(catalog_unescape(&entry->text[0]));
     }
     return texts;
 }

@@ -9,9 +9,9 @@
  * and never leaves an LF's CR at the end of one call without its LF; one byte
  * of room takes anything but an LF; and decoding what encoding wrote gives
  * back what decoding the data gives. */
-#include "dos_text.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "platform/dos_family/dos_text.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <string>

@@ -8,8 +8,8 @@
  * 255. The escape letters and caret forms themselves are the unit tests'
  * table. */
 #include "filter/parse_char.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <cstdlib>

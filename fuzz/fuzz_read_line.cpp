@@ -14,9 +14,9 @@
  * and then none; a failing heap call gives a shorter run of the same lines and
  * then none; no line buffer is ever left on the heap. */
 #include "catalog/line_reader.h"
-#include "fuzz_support.h"
-#include "platform.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/platform.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <string>

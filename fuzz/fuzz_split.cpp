@@ -8,9 +8,9 @@
  * so none is empty; and the
  * arguments, quoted again by the start-up rules and split once more, come back
  * unchanged. */
-#include "cmdline.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "platform/dos_family/cmdline.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,9 @@
  * is decoded in place and never grows, and the result is what the escape
  * table gives, with hexadecimal groups read by the C library's strtol. */
 #include "catalog/catalog.h"
-#include "fuzz_support.h"
-#include "test_platform.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/test/test_platform.h"
+#include "tests/support/hex_digit.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,10 +18,7 @@ namespace {
 
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
-bool is_hex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex(char c) { return hex_digit_value(c) >= 0; }
 
 /* A group read in the manner of strtol with base 16, to its very end. A bare
  * "0x" is the number 0 ending after the 'x' (where strtol stops after the 0). */

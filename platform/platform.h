@@ -57,8 +57,11 @@ void platform_stderr_write(const char *bytes, size_t size);
  * streams). Not so when the output has a position of its own at or behind
  * the input's: each block is then written where it was read or before, a
  * translation in place. A system that cannot tell two streams of one file
- * apart answers false. Changes nothing visible: a position moved to find the
- * answer is put back. */
+ * apart answers false; one that knows them for one file but cannot see
+ * whether the output appends answers true. Changes nothing another process
+ * can see where the system compares the two streams without moving anything
+ * (POSIX: kcmp); where it cannot, a position moved to find the answer is put
+ * back at once, and a process that shares it may see the move in between. */
 bool platform_input_is_output(void);
 
 /* The copy loop's buffer, owned by the platform for the whole run, sized for
@@ -83,7 +86,9 @@ enum {
 
 /* Opens a file for reading by path, in the system's text mode. A path that
  * names a directory, or anything else that cannot be read as a file, cannot
- * be opened. Returns none on failure. */
+ * be opened. Returns none on failure. The file is read no further than its
+ * size when it was opened: what is written to it later, while it is read,
+ * lies after its end. */
 struct platform_file *platform_file_open(const char *path);
 
 /* The next byte (0 to 255), PLATFORM_FILE_END, or PLATFORM_FILE_ERROR.
@@ -92,6 +97,12 @@ int platform_file_getc(struct platform_file *file);
 
 /* Closes a file opened by platform_file_open. */
 void platform_file_close(struct platform_file *file);
+
+/* The characters that make a text more than one name in a path of this system:
+ * "/\\" on POSIX (where a catalog path's '\\' is opened as '/'), "/\\:" on DOS
+ * and Windows (':' after a drive letter, or before a stream's name). The
+ * catalog search takes a language value that holds one of them for no name. */
+const char *platform_path_characters(void);
 
 /* The value of an environment variable, or none when it is not set. A variable
  * present with an empty value is set. The text stays valid for the whole run.

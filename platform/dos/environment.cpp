@@ -2,9 +2,9 @@
  * texts, each ended by a NUL, then an empty text; DOS 3 and later follow it
  * with a word count (1) and the program's path. The block lies outside the
  * program's segment, so what is asked for is copied into the heap. */
-#include "dos.h"
-#include "internal.h"
-#include "platform.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
+#include "platform/platform.h"
 
 /* DOS keeps an environment under 32 KiB. Offsets from there on read as NUL,
  * so a block without its final empty text cannot run a search off. */

@@ -1,14 +1,21 @@
 /* Catalog files, opened by path with function 3Dh (which refuses a
- * directory) and read in DOS text mode through a small buffer. */
-#include "dos.h"
-#include "dos_text_file.h"
-#include "platform.h"
+ * directory) and read in DOS text mode through a small buffer, up to the size
+ * they had at open. */
+#include "platform/dos/dos.h"
+#include "platform/dos_family/dos_text_file.h"
+#include "platform/platform.h"
 
 struct platform_file {
     uint16_t handle;
+    uint32_t left; /* bytes up to the size at open, not yet read */
     dos_text_file reading;
     uint8_t buffer[256];
 };
+
+const char *platform_path_characters(void)
+{
+    return "/\\:";
+}
 
 struct platform_file *platform_file_open(const char *path)
 {
@@ -21,6 +28,17 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->handle = r.ax;
+    /* The size: the position of the end (function 4202h), then back to the
+     * start (4200h). */
+    dos_registers end = {0x4202, file->handle, 0, 0};
+    dos_registers start = {0x4200, file->handle, 0, 0};
+    if (dos_call(end) || dos_call(start)) {
+        dos_registers close = {0x3E00, file->handle, 0, 0};
+        dos_call(close);
+        platform_release(file);
+        return nullptr;
+    }
+    file->left = static_cast<uint32_t>(end.dx) << 16 | end.ax;
     dos_text_file_start(file->reading);
     return file;
 }
@@ -29,8 +47,14 @@ int platform_file_getc(struct platform_file *file)
 {
     return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
                               [file](uint8_t *buffer, size_t capacity) -> long {
-                                  return dos_read(file->handle, buffer,
-                                                  static_cast<uint16_t>(capacity));
+                                  uint16_t wanted = static_cast<uint16_t>(
+                                      file->left < capacity ? file->left : capacity);
+                                  if (wanted == 0)
+                                      return 0;
+                                  int32_t got = dos_read(file->handle, buffer, wanted);
+                                  if (got > 0)
+                                      file->left -= static_cast<uint32_t>(got);
+                                  return got;
                               });
 }
 

@@ -3,8 +3,8 @@
  * (header included) and whether it is in use. An allocation takes the first
  * free block that fits, after joining it with the free blocks behind it, and
  * splits off the rest; releasing marks the block free. */
-#include "internal.h"
-#include "platform.h"
+#include "platform/dos/internal.h"
+#include "platform/platform.h"
 
 struct block_header {
     uint16_t size; /* bytes from this header to the next one */

@@ -3,10 +3,10 @@
  * puts the stack at the top of the segment (FFFEh, or lower when less than
  * 64 KiB is free). The heap takes what lies between the end of the image and
  * the stack, less what the stack needs. */
-#include "cmdline.h"
-#include "dos.h"
-#include "internal.h"
-#include "platform.h"
+#include "platform/dos_family/cmdline.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
+#include "platform/platform.h"
 
 /* Bytes kept for the stack below the top of the segment: the deepest call
  * chain takes well under 1 KiB. */

@@ -2,9 +2,9 @@
  * drops every CR and ends the data at the first Ctrl-Z; writing turns LF into
  * CR LF. Standard output is held in a buffer when it is a file and written
  * out at once when it is a device. DOS gives no reason text for a failure. */
-#include "dos.h"
-#include "dos_text.h"
-#include "platform.h"
+#include "platform/dos/dos.h"
+#include "platform/dos_family/dos_text.h"
+#include "platform/platform.h"
 
 enum : uint16_t { STDIN = 0, STDOUT = 1, STDERR = 2 };
 
@@ -120,11 +120,4 @@ void platform_stderr_write(const char *text, size_t size)
         if (!write_handle(STDERR, encoded, static_cast<uint16_t>(n), is_device(STDERR)))
             return;
     }
-}
-
-/* DOS names no file behind a handle (no device and inode, no file index), so
- * two handles of one file cannot be told from two files. */
-bool platform_input_is_output(void)
-{
-    return false;
 }

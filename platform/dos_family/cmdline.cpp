@@ -1,4 +1,4 @@
-#include "cmdline.h"
+#include "platform/dos_family/cmdline.h"
 
 static bool is_separator(char c) { return c == ' ' || c == '\t'; }
 

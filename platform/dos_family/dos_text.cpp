@@ -1,4 +1,4 @@
-#include "dos_text.h"
+#include "platform/dos_family/dos_text.h"
 
 size_t dos_text_decode(struct dos_text_reader *reader, uint8_t *bytes, size_t length)
 {

@@ -4,8 +4,8 @@
 #ifndef ZOLB_PLATFORM_DOS_TEXT_FILE_H
 #define ZOLB_PLATFORM_DOS_TEXT_FILE_H
 
-#include "dos_text.h"
-#include "platform.h"
+#include "platform/dos_family/dos_text.h"
+#include "platform/platform.h"
 
 struct dos_text_file {
     size_t next;   /* the next byte of the buffer to hand out */

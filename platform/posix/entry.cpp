@@ -1,5 +1,6 @@
 /* The POSIX entry: the shell has split the command line already. */
-#include "platform.h"
+#include "platform/platform.h"
+#include "platform/posix/own_location.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -23,5 +24,6 @@ static void hold_closed_standard_descriptors(void)
 int main(int argc, char **argv)
 {
     hold_closed_standard_descriptors();
+    own_location_note_started_as(argc > 0 ? argv[0] : nullptr);
     exit(zolb_main(argc, argv));
 }

@@ -1,12 +1,18 @@
-#include "platform.h"
+#include "platform/platform.h"
+#include "platform/posix/own_location.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 /* Where the installation put its catalogs; the build sets it (ZOLB_NLS_DIR in
- * the CMake cache, by default <datadir>/zolb/nls). */
+ * the CMake cache, by default <datadir>/zolb/nls). ZOLB_NLS_FROM_BIN is the
+ * way there from the program's own folder (../share/zolb/nls), when the
+ * catalogs are installed inside the prefix and so move along with it. */
 #ifndef ZOLB_NLS_DIR
 #error "ZOLB_NLS_DIR must name the installed catalog directory"
+#endif
+#ifndef ZOLB_NLS_FROM_BIN
+#define ZOLB_NLS_FROM_BIN nullptr
 #endif
 
 /* The language of messages as POSIX names it: LC_ALL when set and not empty,
@@ -31,13 +37,16 @@ static const char *messages_language(void)
  *
  * On a desktop NLSPATH is hardly ever set, and the catalog search needs one
  * to find anything, so an unset NLSPATH reads as the installation's catalog
- * directory. A set NLSPATH, even an empty one, is the user's choice and stands. */
+ * directory: the one beside the program where it can tell where it lies, else
+ * the configured one. The search asks for NLSPATH only once it has a language,
+ * so no other run looks for it. A set NLSPATH, even an empty one, is the
+ * user's choice and stands. */
 const char *platform_getenv(const char *name)
 {
     if (strcmp(name, "LANG") == 0)
         return messages_language();
     const char *value = secure_getenv(name);
     if (value == nullptr && strcmp(name, "NLSPATH") == 0)
-        return ZOLB_NLS_DIR;
+        return installed_catalog_folder(ZOLB_NLS_DIR, ZOLB_NLS_FROM_BIN);
     return value;
 }

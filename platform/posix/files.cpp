@@ -1,6 +1,8 @@
 /* Catalog files. Catalog paths are written DOS-style, so every backslash is
- * taken as the directory separator: 'DIR\de\zolb' is the file DIR/de/zolb. */
-#include "platform.h"
+ * taken as the directory separator: 'DIR\de\zolb' is the file DIR/de/zolb.
+ * A file is read up to the size fstat gives at open, so that one appended to
+ * while it loads (a log in the catalog directory) ends there. */
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,11 +13,17 @@
 
 struct platform_file {
     int fd;
+    uint64_t left; /* bytes up to the size at open, not yet read */
     size_t next;
     size_t filled;
     bool failed;
     uint8_t buffer[4096];
 };
+
+const char *platform_path_characters(void)
+{
+    return "/\\";
+}
 
 struct platform_file *platform_file_open(const char *path)
 {
@@ -45,6 +53,7 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->fd = fd;
+    file->left = static_cast<uint64_t>(info.st_size);
     file->next = 0;
     file->filled = 0;
     file->failed = false;
@@ -56,9 +65,13 @@ int platform_file_getc(struct platform_file *file)
     if (file->next == file->filled) {
         if (file->failed)
             return PLATFORM_FILE_ERROR;
+        if (file->left == 0)
+            return PLATFORM_FILE_END;
+        size_t wanted = file->left < sizeof file->buffer ? static_cast<size_t>(file->left)
+                                                          : sizeof file->buffer;
         ssize_t got;
         do {
-            got = read(file->fd, file->buffer, sizeof file->buffer);
+            got = read(file->fd, file->buffer, wanted);
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             file->failed = true;
@@ -66,6 +79,7 @@ int platform_file_getc(struct platform_file *file)
         }
         if (got == 0)
             return PLATFORM_FILE_END;
+        file->left -= static_cast<uint64_t>(got);
         file->next = 0;
         file->filled = static_cast<size_t>(got);
     }

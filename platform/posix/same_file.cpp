@@ -4,19 +4,49 @@
  * Two descriptors with a position each are two open file descriptions; one
  * position for both is one description, duplicated. Different status flags
  * (O_RDONLY and O_RDWR, say) mean two descriptions. Equal flags leave it open,
- * and then the input's position is moved by one and the output's read back:
- * it moves along exactly when the two share it. The input's position is put
- * back at once; nothing is read or written in between.
+ * and kcmp(2) with KCMP_FILE tells: a process may always compare its own
+ * descriptors, and nothing is moved.
  *
- * kcmp(2) with KCMP_FILE would answer without moving anything, but it is not
- * there to rely on: kernels without CONFIG_KCMP lack it, container seccomp
- * profiles refuse it (EPERM), and a filter that kills on calls it does not
- * list (systemd's SystemCallFilter= by default) would end the program. */
-#include "platform.h"
+ * kcmp is asked only when no seccomp filter watches the process: a filter that
+ * kills on calls it does not list (systemd's SystemCallFilter=) would end the
+ * program for asking. Where it is not asked, or answers ENOSYS (a kernel
+ * without CONFIG_KCMP) or EPERM (a container profile that refuses it), or any
+ * other error, the input's position is moved by one and the output's read
+ * back: it moves along exactly when the two share it, and is put back at
+ * once. What is left there: the move can be seen by another process that
+ * shares the description and looks in between. Programs started together on
+ * one shared open file (`<> f >&0` handed to several) can see each other's
+ * move, take the file for two and translate it in place through one position,
+ * which corrupts it. Only that fallback has this window, and under a filter
+ * (Docker's default profile, a systemd unit's SystemCallFilter=) it is the
+ * one taken. prctl(PR_GET_SECCOMP) is itself seen by a filter; one that kills
+ * on prctl would end the program there. */
+#include "platform/platform.h"
 
 #include <fcntl.h>
+#include <linux/kcmp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+enum description_answer { ONE_DESCRIPTION, TWO_DESCRIPTIONS, NOT_KNOWN };
+
+/* kcmp of descriptors 0 and 1 of this process, when it may be asked. */
+static description_answer kcmp_of_standard_streams(void)
+{
+#ifdef SYS_kcmp
+    if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) != 0)
+        return NOT_KNOWN;
+    pid_t self = getpid();
+    long answer = syscall(SYS_kcmp, self, self, KCMP_FILE, 0, 1);
+    if (answer == 0)
+        return ONE_DESCRIPTION;
+    if (answer > 0)
+        return TWO_DESCRIPTIONS;
+#endif
+    return NOT_KNOWN;
+}
 
 /* Whether descriptors 0 and 1, open on one file at one position, share it. */
 static bool one_position_for_both(off_t position)
@@ -25,6 +55,9 @@ static bool one_position_for_both(off_t position)
     int output_flags = fcntl(1, F_GETFL);
     if (input_flags < 0 || output_flags < 0 || input_flags != output_flags)
         return false;
+    description_answer compared = kcmp_of_standard_streams();
+    if (compared != NOT_KNOWN)
+        return compared == ONE_DESCRIPTION;
     if (lseek(0, position + 1, SEEK_SET) != position + 1)
         return false;
     off_t output_position = lseek(1, 0, SEEK_CUR);

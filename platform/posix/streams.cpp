@@ -1,6 +1,6 @@
 /* Standard streams as binary file descriptors. Standard output is not held in
  * a buffer here: the copy loop hands over whole blocks. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <string.h>

@@ -9,8 +9,8 @@
  * own, both of which cost start-up time in a virtual machine, where CPUID
  * traps. GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 turns AVX2 off for it too,
  * which lets the tests run the baseline build. */
-#include "platform.h"
-#include "translate_loop.h"
+#include "platform/platform.h"
+#include "platform/portable/translate_loop.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 /* The header writes C's _Bool, which clang's strict C++ does not know. */

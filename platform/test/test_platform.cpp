@@ -1,8 +1,8 @@
-#include "test_platform.h"
+#include "platform/test/test_platform.h"
 
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +15,29 @@ struct memory_file {
     std::string bytes;
     long fail_after = -1;
     bool directory = false;
+    std::string grow_piece; /* appended at each byte read, up to grow_limit */
+    size_t grow_limit = 0;
+    std::string fill;       /* a generated file: bytes, fill_size bytes of fill, tail */
+    uint64_t fill_size = 0;
+    std::string tail;
+
+    uint64_t size() const { return bytes.size() + fill_size + tail.size(); }
+    uint8_t at(uint64_t i) const
+    {
+        if (i < bytes.size())
+            return static_cast<uint8_t>(bytes[i]);
+        i -= bytes.size();
+        if (i < fill_size)
+            return static_cast<uint8_t>(fill[i % fill.size()]);
+        return static_cast<uint8_t>(tail[i - fill_size]);
+    }
 };
 
 struct state {
     std::map<std::string, std::string> env;
     std::map<std::string, memory_file> files;
     std::vector<std::string> opened;
+    std::string path_characters = "/\\:";
     size_t open_files = 0;
 
     std::string stdin_bytes;
@@ -63,8 +80,9 @@ bool heap_call_fails()
 } // namespace
 
 struct platform_file {
-    const memory_file *file;
-    size_t position;
+    memory_file *file;
+    uint64_t position;
+    uint64_t size_at_open;
 };
 
 void test_platform_reset()
@@ -87,13 +105,38 @@ void test_set_env(const char *name, const char *value)
 
 void test_add_file(const std::string &path, const std::string &bytes, long fail_after)
 {
-    current().files[path] = memory_file{bytes, fail_after, false};
+    memory_file f;
+    f.bytes = bytes;
+    f.fail_after = fail_after;
+    current().files[path] = f;
+}
+
+void test_add_generated_file(const std::string &path, const std::string &head,
+                             const std::string &fill, uint64_t fill_size, const std::string &tail)
+{
+    memory_file f;
+    f.bytes = head;
+    f.fill = fill;
+    f.fill_size = fill.empty() ? 0 : fill_size;
+    f.tail = tail;
+    current().files[path] = f;
+}
+
+void test_grow_file_while_read(const std::string &path, const std::string &piece, size_t limit)
+{
+    memory_file &f = current().files[path];
+    f.grow_piece = piece;
+    f.grow_limit = limit;
 }
 
 void test_add_directory(const std::string &path)
 {
-    current().files[path] = memory_file{std::string(), -1, true};
+    memory_file f;
+    f.directory = true;
+    current().files[path] = f;
 }
+
+void test_set_path_characters(const char *characters) { current().path_characters = characters; }
 
 const std::vector<std::string> &test_opened_paths() { return current().opened; }
 size_t test_open_files() { return current().open_files; }
@@ -203,6 +246,11 @@ uint8_t *platform_copy_buffer(size_t *capacity)
     return current().copy_buffer.data();
 }
 
+const char *platform_path_characters(void)
+{
+    return current().path_characters.c_str();
+}
+
 struct platform_file *platform_file_open(const char *path)
 {
     state &s = current();
@@ -211,17 +259,19 @@ struct platform_file *platform_file_open(const char *path)
     if (found == s.files.end() || found->second.directory)
         return nullptr;
     ++s.open_files;
-    return new platform_file{&found->second, 0};
+    return new platform_file{&found->second, 0, found->second.size()};
 }
 
 int platform_file_getc(struct platform_file *file)
 {
-    const memory_file &f = *file->file;
-    if (f.fail_after >= 0 && file->position >= static_cast<size_t>(f.fail_after))
+    memory_file &f = *file->file;
+    if (f.fail_after >= 0 && file->position >= static_cast<uint64_t>(f.fail_after))
         return PLATFORM_FILE_ERROR;
-    if (file->position == f.bytes.size())
+    if (file->position == f.size() || file->position == file->size_at_open)
         return PLATFORM_FILE_END;
-    return static_cast<uint8_t>(f.bytes[file->position++]);
+    if (f.fill_size == 0 && f.tail.empty() && f.bytes.size() + f.grow_piece.size() <= f.grow_limit)
+        f.bytes += f.grow_piece;
+    return f.at(file->position++);
 }
 
 void platform_file_close(struct platform_file *file)

@@ -21,8 +21,18 @@ void test_set_env(const char *name, const char *value); /* value none: unset */
 /* An in-memory file. `fail_after`, when not negative, makes a read error of the
  * byte at that position. */
 void test_add_file(const std::string &path, const std::string &bytes, long fail_after = -1);
+/* A file whose middle is never stored: `head`, then `fill_size` bytes of
+ * `fill` repeated (the last repetition cut), then `tail`; for catalogs far
+ * larger than a test should hold. */
+void test_add_generated_file(const std::string &path, const std::string &head,
+                             const std::string &fill, uint64_t fill_size, const std::string &tail);
+/* While the file at `path` is read, each byte read appends `piece` to it, up
+ * to `limit` bytes in all: a log that is written to while it loads. */
+void test_grow_file_while_read(const std::string &path, const std::string &piece, size_t limit);
 /* A path that exists but is a directory: it cannot be opened. */
 void test_add_directory(const std::string &path);
+/* What platform_path_characters answers: DOS's "/\\:" after a reset. */
+void test_set_path_characters(const char *characters);
 /* Every path platform_file_open was asked for, in order. */
 const std::vector<std::string> &test_opened_paths();
 size_t test_open_files(); /* files opened and not yet closed */

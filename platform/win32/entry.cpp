@@ -2,9 +2,9 @@
  * line treats quotes and backslashes by other rules than DOS's, so its argv is
  * not used: the raw command line is split here, as the DOS build splits its
  * command tail. */
-#include "platform.h"
+#include "platform/platform.h"
 
-#include "cmdline.h"
+#include "platform/dos_family/cmdline.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 /* The process environment, as the system keeps it (names compare without
  * regard to case, as everywhere on Windows). */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 

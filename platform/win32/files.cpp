@@ -1,13 +1,14 @@
 /* Catalog files, opened by their native path ('C:\NLS\zolb.de') and read in
- * the DOS text mode. */
-#include "platform.h"
+ * the DOS text mode, up to the size they had at open. */
+#include "platform/platform.h"
 
-#include "dos_text_file.h"
+#include "platform/dos_family/dos_text_file.h"
 
 #include <windows.h>
 
 struct platform_file {
     HANDLE handle;
+    uint64_t left; /* bytes up to the size at open, not yet read */
     dos_text_file reading;
     uint8_t buffer[4096];
 };
@@ -23,6 +24,11 @@ static bool is_plain_file(HANDLE handle)
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+const char *platform_path_characters(void)
+{
+    return "/\\:";
+}
+
 struct platform_file *platform_file_open(const char *path)
 {
     HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -30,7 +36,8 @@ struct platform_file *platform_file_open(const char *path)
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    if (!is_plain_file(handle)) {
+    LARGE_INTEGER size;
+    if (!is_plain_file(handle) || !GetFileSizeEx(handle, &size)) {
         CloseHandle(handle);
         return nullptr;
     }
@@ -40,6 +47,7 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->handle = handle;
+    file->left = static_cast<uint64_t>(size.QuadPart);
     dos_text_file_start(file->reading);
     return file;
 }
@@ -48,10 +56,14 @@ int platform_file_getc(struct platform_file *file)
 {
     return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
                               [file](uint8_t *buffer, size_t capacity) -> long {
+                                  DWORD wanted = static_cast<DWORD>(
+                                      file->left < capacity ? file->left : capacity);
                                   DWORD got = 0;
-                                  if (!ReadFile(file->handle, buffer, static_cast<DWORD>(capacity),
-                                                &got, nullptr))
+                                  if (wanted == 0)
+                                      return 0;
+                                  if (!ReadFile(file->handle, buffer, wanted, &got, nullptr))
                                       return -1;
+                                  file->left -= got;
                                   return static_cast<long>(got);
                               });
 }

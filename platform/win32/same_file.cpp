@@ -1,22 +1,32 @@
 /* Whether standard input and standard output are one file that the copy would
- * read its own output from.
+ * read its own output from, and what the copy's writes must then look out for.
  *
- * A file is named by its volume's serial number and its file index. Two
- * handles duplicated from one (or one handle for both streams) share a file
- * object and so one position; two opens of the file have a position each. To
- * tell the two apart, the input's position is moved by one and the output's
- * read back; the input's is put back at once, before anything is read. A
- * handle opened to append only (FILE_APPEND_DATA without FILE_WRITE_DATA)
- * writes at the end whatever its position.
+ * Two handles duplicated from one (or one handle for both streams) share a
+ * file object and so one position; two opens of the file have a position
+ * each. To tell the two apart, the input's position is moved by one and the
+ * output's read back; the input's is put back at once, before anything is
+ * read. A handle opened to append only (FILE_APPEND_DATA without
+ * FILE_WRITE_DATA) writes at the end whatever its position.
  *
  * A translation in place (two opens at one position) keeps the output behind
  * the input only while it is no longer than what was read, and the text mode
  * writes each LF as CR LF: a file of bare LFs would grow into the bytes not
  * yet read, and on for ever. So each write of such a copy is first checked
- * against the input's position. */
-#include "same_file.h"
+ * against the input's position. And the text mode drops CRs and ends at a
+ * Ctrl-Z, so the translation can be shorter than the file: once the input
+ * has ended, the file is cut where the output ends.
+ *
+ * Wine's handles for a Unix shell's redirections do not show a `>>`: their
+ * access is that of any output, and `< f >> f` looks like `< f 1<> f` until
+ * a write lands at the end of the file; nor can Wine cut the file through
+ * them (SetEndOfFile fails with error 6). Where the handles' identity needed
+ * more than GetFileInformationByHandle, as for those, one file for both
+ * streams with input left to read is not written over at all.
+ */
+#include "platform/win32/same_file.h"
 
-#include "platform.h"
+#include "platform/win32/file_identity.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -61,60 +71,56 @@ static bool one_position_for_both(HANDLE input, HANDLE output, LONGLONG position
     return output_position == position + 1;
 }
 
-/* Whether the two handles are one file on a disk; its size in *size. Where a
- * handle's identity cannot be read, they count as two files. */
-static bool one_file(HANDLE input, HANDLE output, LONGLONG *size)
+/* 1 when standard input and output are one file, 0 when not, -1 before it
+ * was asked; the file in `shared_file`. */
+static int one_file_for_both = -1;
+static win32_disk_file shared_file;
+
+static bool one_file(HANDLE input, HANDLE output)
 {
-    if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK)
-        return false;
-    BY_HANDLE_FILE_INFORMATION in, out;
-    if (!GetFileInformationByHandle(input, &in) || !GetFileInformationByHandle(output, &out))
-        return false;
-    if ((in.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        in.dwVolumeSerialNumber != out.dwVolumeSerialNumber ||
-        in.nFileIndexHigh != out.nFileIndexHigh || in.nFileIndexLow != out.nFileIndexLow)
-        return false;
-    *size = (static_cast<LONGLONG>(in.nFileSizeHigh) << 32) | in.nFileSizeLow;
-    return true;
+    if (one_file_for_both < 0)
+        one_file_for_both = win32_one_disk_file(input, output, &shared_file) ? 1 : 0;
+    return one_file_for_both == 1;
 }
+
+/* The output writes over the input's file, at or behind the input. */
+static bool overwriting_input = false;
 
 bool platform_input_is_output(void)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    LONGLONG size = 0;
-    if (!one_file(input, output, &size))
+    if (!one_file(input, output))
         return false;
     LONGLONG input_position = position_of(input);
-    if (input_position < 0 || input_position >= size)
+    if (input_position < 0 || input_position >= shared_file.size)
         return false; /* nothing left to read: nothing written is read back */
 
-    if (appends_only(output))
+    if (!shared_file.full_answer || appends_only(output))
         return true;
     LONGLONG output_position = position_of(output);
-    if (output_position < 0 || output_position < input_position)
+    if (output_position < 0)
         return false;
-    if (output_position > input_position)
+    if (output_position > input_position ||
+        (output_position == input_position && one_position_for_both(input, output, input_position)))
         return true;
-    return one_position_for_both(input, output, input_position);
+    overwriting_input = true;
+    return false;
 }
-
-/* 1 when standard input and output are one file, 0 when not, -1 before the
- * first write has asked. */
-static int writing_in_place = -1;
 
 bool win32_write_would_overrun_input(size_t size)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (writing_in_place < 0) {
-        LONGLONG file_size = 0;
-        writing_in_place = one_file(input, output, &file_size) ? 1 : 0;
-    }
-    if (writing_in_place == 0)
+    if (!one_file(input, output))
         return false;
     LONGLONG read_up_to = position_of(input);
     LONGLONG write_at = position_of(output);
     return read_up_to < 0 || write_at < 0 ||
            write_at + static_cast<LONGLONG>(size) > read_up_to;
+}
+
+bool win32_output_overwrites_input(void)
+{
+    return overwriting_input;
 }

@@ -9,4 +9,10 @@
  * made the output longer than what was read. */
 bool win32_write_would_overrun_input(size_t size);
 
+/* Whether standard output writes over standard input's file, at or behind its
+ * position (a translation in place): once the input has ended, the file is to
+ * end where the output ends. Answers from what platform_input_is_output
+ * found; false when it was not asked. */
+bool win32_output_overwrites_input(void);
+
 #endif

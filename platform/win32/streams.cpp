@@ -1,11 +1,11 @@
 /* Standard streams on the binary standard handles, in the DOS text mode:
  * reading drops CRs and ends at Ctrl-Z, writing turns LF into CR LF. Standard
  * output holds nothing back: each block is converted and written at once. */
-#include "platform.h"
+#include "platform/platform.h"
 
-#include "dos_text.h"
-#include "same_file.h"
-#include "system_error.h"
+#include "platform/dos_family/dos_text.h"
+#include "platform/win32/same_file.h"
+#include "platform/win32/system_error.h"
 
 #include <windows.h>
 
@@ -15,6 +15,9 @@ static uint8_t copy_buffer[64 * 1024];
 static uint8_t encoded[2 * sizeof copy_buffer];
 
 static dos_text_reader stdin_text;
+
+/* Standard input has ended (its end, or a Ctrl-Z), not failed. */
+static bool stdin_ended = false;
 
 /* The most one ReadFile or WriteFile call asks for. Older consoles fail
  * larger requests (ERROR_NOT_ENOUGH_MEMORY), so a console gets small ones. */
@@ -29,7 +32,7 @@ uint8_t *platform_copy_buffer(size_t *capacity)
     return copy_buffer;
 }
 
-ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
+static ptrdiff_t read_stdin(uint8_t *buffer, size_t capacity, const char **reason)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     size_t limit = request_limit(GetFileType(input));
@@ -56,6 +59,14 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
         /* Nothing but CRs, or a Ctrl-Z at the start: read on, or end. */
     }
     return 0;
+}
+
+ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
+{
+    ptrdiff_t got = read_stdin(buffer, capacity, reason);
+    if (got == 0)
+        stdin_ended = true;
+    return got;
 }
 
 /* The reader of a pipe has closed its end (ERROR_BROKEN_PIPE), or is closing
@@ -120,9 +131,17 @@ int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason
                       reason);
 }
 
+/* Nothing is held back; but a translation in place can be shorter than the
+ * file it was written over (the text mode drops CRs and ends at a Ctrl-Z),
+ * and the file is to hold the translation alone. After a read error the rest
+ * was never read: nothing is cut. */
 int platform_stdout_flush(const char **reason)
 {
-    (void)reason;
+    if (stdin_ended && win32_output_overwrites_input() &&
+        !SetEndOfFile(GetStdHandle(STD_OUTPUT_HANDLE))) {
+        *reason = system_error_text(GetLastError());
+        return PLATFORM_IO_FAILED;
+    }
     return PLATFORM_IO_OK;
 }
 

@@ -11,7 +11,7 @@
  * environment, ended by an empty field. The status file receives the exit
  * code and the termination type that function 4Dh reports ("1 0"), or a line
  * that begins with "runner:" when the program could not be run. */
-#include "dos.h"
+#include "platform/dos/dos.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -11,6 +11,12 @@ start-up splits them back. Standard input, output and error are files; the envir
 holds PATH and the case's variables only. A case with `via_shell` is run by
 cmd.exe from a batch file, with cmd.exe's own '<' and '>'.
 
+A case with `unix_shell` is started by Wine itself, as from a Unix shell,
+with its standard input and output the `streams_on` files opened here as the
+shell would open them (Wine makes handles of its own from those descriptors),
+and its arguments as Wine quotes them; each such case is a Wine start of its
+own.
+
 Wine's drive Z: is the Unix root, so the case directory /tmp/.../c3 is
 Z:\\tmp\\...\\c3 to the program. The prefix is $WINEPREFIX when set (the CI
 stage makes a temporary one); otherwise a temporary prefix is made in the
@@ -22,11 +28,13 @@ import sys
 from pathlib import Path
 
 import dos_family
+from backend_posix import _limit_file_size, _open_streams
 from case import Result
 from dos_family import Unrepresentable
 
 WINE = os.environ.get("ZOLB_WINE", "/usr/lib/wine/wine64")
 TIMEOUT = 600
+UNIX_START_TIMEOUT = 60
 WINDOWS_PATH = "C:\\windows\\system32;C:\\windows"
 CMD = "C:\\windows\\system32\\cmd.exe"
 
@@ -74,6 +82,26 @@ def _hex(text) -> str:
     return data.hex()
 
 
+def _run_from_unix(case, root: Path, program, wine_env):
+    """The case started by Wine from Unix descriptors; its result."""
+    fill = lambda text: text.replace("{root}", windows_path(root))
+    env = {k: wine_env[k] for k in ("WINEPREFIX", "WINEDEBUG", "HOME", "PATH") if k in wine_env}
+    env.update({k: fill(v) for k, v in case.env.items()})
+    stdin, stdout, output = _open_streams(case.streams_on, root)
+    try:
+        proc = subprocess.run([WINE, program] + [fill(a) for a in case.args], stdin=stdin,
+                              stdout=stdout, stderr=subprocess.PIPE, env=env, cwd=root,
+                              timeout=UNIX_START_TIMEOUT, preexec_fn=_limit_file_size)
+        status = proc.returncode
+        stderr = proc.stderr
+    except subprocess.TimeoutExpired as e:
+        status, stderr = -2, e.stderr or b""
+    finally:
+        for fd in {stdin, stdout}:
+            os.close(fd)
+    return Result((root / output).read_bytes(), stderr, status)
+
+
 def _wine_env(workdir: Path):
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")
@@ -93,6 +121,7 @@ def run_cases(cases, workdir: Path, program):
     roots = []
     outputs = []  # the file each case's result is read from
     problems = {}
+    from_unix = []  # the indexes of the cases that Wine starts itself
     for i, case in enumerate(cases):
         if case.stdin_from is not None or case.stdout_to is not None:
             raise ValueError(f"{case.name}: stdin_from and stdout_to are POSIX only")
@@ -100,8 +129,13 @@ def run_cases(cases, workdir: Path, program):
         root.mkdir(parents=True)
         roots.append(root)
         case.lay_out(root)
-        (root / ".stdin").write_bytes(case.stdin)
         outputs.append(".stdout")
+        if case.unix_shell:
+            if case.streams_on is None:
+                raise ValueError(f"{case.name}: unix_shell needs streams_on")
+            from_unix.append(i)
+            continue
+        (root / ".stdin").write_bytes(case.stdin)
         root_win = windows_path(root)
         fill = lambda text: text.replace("{root}", root_win)
         try:
@@ -147,6 +181,7 @@ def run_cases(cases, workdir: Path, program):
                                windows_path(workdir / "results")],
                               env=env, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=TIMEOUT, check=False)
+        unix_results = {i: _run_from_unix(cases[i], roots[i], program, env) for i in from_unix}
     finally:
         if own_prefix:
             subprocess.run([str(Path(WINE).with_name("wineserver")), "-k"], env=env, check=False)
@@ -157,7 +192,9 @@ def run_cases(cases, workdir: Path, program):
                     for line in (workdir / "results").read_text().splitlines())
     results = []
     for i, root in enumerate(roots):
-        if i in problems:
+        if i in unix_results:
+            results.append(unix_results[i])
+        elif i in problems:
             results.append(Result(b"", problems[i], -1))
         else:
             results.append(Result((root / outputs[i]).read_bytes(),

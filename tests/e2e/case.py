@@ -56,6 +56,10 @@ class Case:
     #                writing too (POSIX only: 0<> f 1<> f)
     #   "two files"  "g", appending (< f >> g)
     streams_on: Optional[str] = None
+    # Windows under Wine: the `streams_on` files as a Unix shell's redirections
+    # hand them over, the program started by Wine itself (`wine zolb.exe a b
+    # < f >> f`), not through CreateProcess by the raw runner.
+    unix_shell: bool = False
 
     def expected_stdout(self, text_mode: bool) -> bytes:
         if not text_mode:

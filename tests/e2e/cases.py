@@ -44,6 +44,14 @@ def catalog_case(name, files, env, stderr_first_line, **fields):
                 stderr=b"ZOLB: " + stderr_first_line + b"\n" + usage(), **fields)
 
 
+GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
+
+
+def german_catalog_case(name, catalog, stderr_first_line, **fields):
+    """catalog_case with the bytes `catalog` as nls/zolb.de, found through LANG=de."""
+    return catalog_case(name, {"nls/zolb.de": catalog}, GERMAN_ENV, stderr_first_line, **fields)
+
+
 CASES = [
     # The argument count.
     Case("no arguments", [], stdin=b"abc", stderr=NOT_ENOUGH, status=1),
@@ -89,9 +97,9 @@ CASES = [
     catalog_case("no NLSPATH: defaults", {"nls/zolb.de": GERMAN}, {"LANG": "de"},
                  built_in("1.0")),
     Case("German usage screen", ["x"], files={"nls/zolb.de": GERMAN},
-         env={"LANG": "de", "NLSPATH": "{root}\\nls"}, stderr=GERMAN_NOT_ENOUGH, status=1),
+         env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1),
     Case("German too many", ["1", "2", "3"], files={"nls/zolb.de": GERMAN},
-         env={"LANG": "de", "NLSPATH": "{root}\\nls"}, status=1,
+         env=GERMAN_ENV, status=1,
          stderr="ZOLB: Zu viele Argumente\n".encode()
          + usage("Übersetzt Zeichen".encode(), b"Aufruf:", b"Datei")),
     catalog_case("language directory comes first",
@@ -114,36 +122,54 @@ CASES = [
     catalog_case("extension of a dotted LANG", {"nls/zolb.xyz": b"1.0:dotted\n"},
                  {"LANG": ".xyz", "NLSPATH": "{root}\\nls"}, b"dotted"),
     # 'nls/de/zolb' is a directory, so 'nls/zolb.de' loads.
-    catalog_case("a directory candidate is skipped", {"nls/zolb.de": b"1.0:next\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"next", dirs=["nls/de/zolb"]),
-    catalog_case("missing key falls back", {"nls/zolb.de": b"1.1:only this\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
-    catalog_case("empty catalog", {"nls/zolb.de": b""},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
-    catalog_case("the last line of a key wins", {"nls/zolb.de": b"1.0:first\n1.0:second\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"second"),
-    catalog_case("a last line without newline counts", {"nls/zolb.de": b"1.1:x\n1.0:last"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"last"),
-    catalog_case("colons in the text", {"nls/zolb.de": b"::1.0:a:b\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"a:b"),
-    catalog_case("comments", {"nls/zolb.de": b"#1.0:comment\n# 1.0:comment\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
-    catalog_case("key with blanks is not the key", {"nls/zolb.de": b"1.0 : spaced\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, built_in("1.0")),
-    catalog_case("empty text", {"nls/zolb.de": b"1.0:\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b""),
-    catalog_case("NUL before newline joins lines", {"nls/zolb.de": b"1.0:one\0\n1.1:two\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"one1.1:two"),
-    catalog_case("escapes", {"nls/zolb.de": b"1.0:\\x41\\102\\q\\\\\\x4\\tend\\\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"ABq\\x4\tend"),
-    catalog_case("a decoded NUL ends the text", {"nls/zolb.de": b"1.0:cut\\000here\n"},
-                 {"LANG": "de", "NLSPATH": "{root}\\nls"}, b"cut"),
+    german_catalog_case("a directory candidate is skipped", b"1.0:next\n", b"next",
+                        dirs=["nls/de/zolb"]),
+    german_catalog_case("missing key falls back", b"1.1:only this\n", built_in("1.0")),
+    german_catalog_case("empty catalog", b"", built_in("1.0")),
+    german_catalog_case("the last line of a key wins", b"1.0:first\n1.0:second\n", b"second"),
+    german_catalog_case("a last line without newline counts", b"1.1:x\n1.0:last", b"last"),
+    german_catalog_case("colons in the text", b"::1.0:a:b\n", b"a:b"),
+    german_catalog_case("comments", b"#1.0:comment\n# 1.0:comment\n", built_in("1.0")),
+    german_catalog_case("key with blanks is not the key", b"1.0 : spaced\n", built_in("1.0")),
+    german_catalog_case("empty text", b"1.0:\n", b""),
+    german_catalog_case("NUL before newline joins lines", b"1.0:one\0\n1.1:two\n", b"one1.1:two"),
+    german_catalog_case("escapes", b"1.0:\\x41\\102\\q\\\\\\x4\\tend\\\n", b"ABq\\x4\tend"),
+    german_catalog_case("a decoded NUL ends the text", b"1.0:cut\\000here\n", b"cut"),
+]
+
+# A language value is a name, never a path: one that holds a '/' or a '\'
+# (on DOS and Windows a ':' too), or is '.' or '..', is not used at all, and the
+# catalogs planted where its candidates would lead are not read.
+PLANTED = {"nls/zolb.de": b"1.0:de\n", "nls/zolb": b"1.0:nls/zolb\n",
+           "outside/zolb": b"1.0:outside/zolb\n", "outside/evil/zolb": b"1.0:outside/evil/zolb\n",
+           "x": b"1.0:x\n", "zolb": b"1.0:zolb\n", "elsewhere/zolb": b"1.0:elsewhere/zolb\n"}
+CASES += [
+    catalog_case(f"a language that is a path: {name}", PLANTED,
+                 dict(env, NLSPATH="{root}\\nls"), built_in("1.0"), dirs=["nls/zolb.q"], **more)
+    for name, env, more in [
+        ("up and down with '/'", {"LANG": "../outside/evil"}, {}),
+        ("up with '\\'", {"LANG": "..\\outside"}, {}),
+        ("through the extension", {"LANG": ".q/../../x"}, {}),
+        ("'..'", {"LANG": ".."}, {}),
+        ("'.'", {"LANG": "."}, {}),
+        ("from LC_MESSAGES, not replaced by LANG", {"LC_MESSAGES": "../elsewhere", "LANG": "de"},
+         {"systems": POSIX_ONLY}),
+        ("absolute", {"LANG": "/" + "../" * 40 + "{root}/outside"}, {"systems": POSIX_ONLY}),
+    ]
+]
+CASES += [
+    catalog_case("a language with dots and '@' is a name", {"nls/zolb.de_D": b"1.0:euro\n"},
+                 {"LANG": "de_DE.UTF-8@euro", "NLSPATH": "{root}\\nls"}, b"euro", systems=NOT_DOS),
+    catalog_case("a language with a region is a name", {"nls/pt-BR/zolb": b"1.0:Brasil\n"},
+                 {"LANG": "pt-BR", "NLSPATH": "{root}\\nls"}, b"Brasil"),
+    # ':' separates no path on POSIX; the DOS family takes it for a drive's.
+    catalog_case("a ':' in the language on POSIX", {"nls/zolb.a:b": b"1.0:colon\n"},
+                 {"LANG": "a:b", "NLSPATH": "{root}\\nls"}, b"colon", systems=POSIX_ONLY),
 ]
 
 # Failures of the streams (POSIX): the error with the system's reason, and
 # status 1. A small input meets the failure at the last write; 1 MiB, larger
 # than any block the program reads, meets it inside the copy.
-GERMAN_ENV = {"LANG": "de", "NLSPATH": "{root}\\nls"}
 NO_SPACE = b": No space left on device\n"
 BAD_DESCRIPTOR = b": Bad file descriptor\n"
 CASES += [Case(name, ["a", "b"], stdin=stdin, stdin_from=stdin_from, stdout_to=stdout_to,

@@ -145,6 +145,16 @@ CASES += [Case(name, ["a", "b"], stdin=b"abc" * 400, stdin_from=stdin_from, stdo
      {"nls/zolb.de": GERMAN}, b"ZOLB: Lesefehler\n"),
 ]]
 
+# A Ctrl-Z that the translation writes is data on a file: where the disk fills
+# up just before it, the write stops there as on any byte, a write error. (On
+# a device DOS stops a write at a Ctrl-Z and the rest follows; a file taken for
+# a device would lose the Ctrl-Z and what comes after, and report success.)
+CASES += [
+    Case("handles: a full disk just before a translated Ctrl-Z", ["b", "^Z"],
+         stdin=b"a" * 512 + b"b" * 10, stdout_to="full", stderr=WRITE_ERROR + b"\n", status=1,
+         systems=DOS_ONLY),
+]
+
 # A device takes each write at once (no buffer); what the NUL device is given
 # is gone, but no write fails.
 CASES += [

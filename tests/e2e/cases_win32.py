@@ -1,10 +1,11 @@
 """Cases that hold on the Windows console only: argument 0 as CreateProcess
 passes it, rules where the C run-time's splitting and globbing would differ
 from the start-up's, and the Windows environment and paths."""
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 
+import cases
 from case import Case
-from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, NOT_ENOUGH, usage
+from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, INPUT_IS_OUTPUT, NOT_ENOUGH, usage
 
 WIN32_ONLY = frozenset({"win32"})
 
@@ -47,9 +48,52 @@ CASES = [
 ]
 
 CASES += [
+    # A Unix named pipe as a candidate, which Wine opens without waiting: it is
+    # no file, and the search goes on (pipes of Windows's own are served by
+    # tests/win32/catalog_pipe_test.cpp).
+    Win32Case("a Unix named pipe candidate is skipped", ["x"], files={"nls/zolb.de": GERMAN},
+              fifos=["nls/de/zolb"], env=GERMAN_ENV, stderr=GERMAN_NOT_ENOUGH, status=1),
+
     # cmd.exe's redirection, and its ERRORLEVEL as the status.
     Win32Case("from a batch file", ["a", "b"], stdin=b"abc\n", stdout=b"bbc\n", via_shell=True),
     Win32Case("from a batch file, the status", ["a"], stderr=NOT_ENOUGH, status=1, via_shell=True),
     Win32Case("from a batch file, German", ["x"], files={"nls/zolb.de": GERMAN}, env=GERMAN_ENV,
               stderr=GERMAN_NOT_ENOUGH, status=1, via_shell=True),
 ]
+
+# A translation in place that the text mode makes shorter than the file (it
+# drops CRs, and the data end at a Ctrl-Z): the file ends where the output
+# ends, and holds the translation alone. (name, arguments, file, file after)
+BLOCK = 64 * 1024  # the copy's block
+IN_PLACE_SHORTER = [
+    ("CR LF lines, LF to x", ["\\n", "x"], b"ab\r\n" * 75000, b"abx" * 75000),
+    ("lone CRs", ["a", "_"], b"a\rb\r" * 50000, b"_b" * 50000),
+    ("CR CR LF lines", ["a", "_"], b"ab\r\r\n" * 50000, b"_b\r\n" * 50000),
+    ("text after a Ctrl-Z", ["a", "_"], b"ab\r\n" * 50000 + b"\x1a" + b"rest\r\n" * 20000,
+     b"_b\r\n" * 50000),
+    ("a Ctrl-Z first: nothing written", ["a", "_"], b"\x1a" + b"ab\r\n" * 1000, b""),
+    ("nothing but CRs", ["a", "_"], b"\r" * (3 * BLOCK), b""),
+    ("a file of exactly one block", ["\\n", "x"], b"ab\r\n" * (BLOCK // 4), b"abx" * (BLOCK // 4)),
+]
+CASES += [
+    Win32Case(f"in place, shorter: {name}", args, files={"f": before}, streams_on="in place",
+              text_stdout=after)
+    for name, args, before, after in IN_PLACE_SHORTER
+]
+
+# Every case of one file for both streams once more, started by Wine from a
+# Unix shell's redirections: Wine's handles for them answer only the narrower
+# questions of a file's identity, and hide a `>>`, which looks like `1<>`.
+# So there a file with input left to read is never written over: a
+# translation in place is refused like an append, and the file stays as it was.
+def from_a_unix_shell(case):
+    unix = replace(case, name=case.name + ", from a Unix shell", systems=WIN32_ONLY,
+                   unix_shell=True)
+    if case.streams_on == "in place":
+        unix = replace(unix, stdout=b"", text_stdout=case.files["f"], stderr=INPUT_IS_OUTPUT,
+                       text_stderr=None, status=1)
+    return unix
+
+
+CASES += [from_a_unix_shell(c) for c in cases.CASES
+          if c.streams_on is not None and "win32" in c.systems]

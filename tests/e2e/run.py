@@ -2,13 +2,21 @@
 """Runs the end-to-end case table against a built program.
 
     run.py --system posix|dos|win32 --program PATH --version VERSION [--emulator COMMAND]
-           [-k SUBSTRING]
+           [--stdin pipe|file|both] [-k SUBSTRING]
 
 Each case's standard output, standard error and exit status are compared
 with the table; the closing line counts the cases passed and failed.
 VERSION is the one the banner must show, project()'s; -k runs only the cases
-whose names hold SUBSTRING."""
+whose names hold SUBSTRING.
+
+On POSIX a program may take a pipe and a regular file apart (a file has a
+size, a position, blocks of its own), so every case that leaves standard
+input to the table (no `stdin_from`, no `streams_on`) runs with it as a pipe
+and once more as a regular file holding the same bytes: --stdin both, the
+default there. The second run is named "NAME [stdin a file]". A case with no
+input that fails never reaches the copy, and runs once."""
 import argparse
+import dataclasses
 import importlib
 import os
 import shlex
@@ -37,6 +45,25 @@ def load_cases(system):
     return [c for c in cases if system in c.systems]
 
 
+STDIN_A_FILE = " [stdin a file]"
+
+
+def with_stdin_kinds(cases, kinds):
+    """Each case whose standard input the table leaves open, once for each of
+    `kinds` ("pipe", "file"), where the kind can matter."""
+    out = []
+    for case in cases:
+        open_input = case.stdin_from is None and case.streams_on is None
+        if not open_input or not (case.stdin or case.status == 0):
+            out.append(case)
+            continue
+        if "pipe" in kinds:
+            out.append(case)
+        if "file" in kinds:
+            out.append(dataclasses.replace(case, name=case.name + STDIN_A_FILE, stdin_from="file"))
+    return out
+
+
 def show(data: bytes) -> str:
     return repr(data if len(data) <= 400 else data[:400] + b"...")
 
@@ -49,13 +76,22 @@ def main():
     parser.add_argument("--emulator", default="",
                         help="POSIX: start the program through this command (a cross build's "
                              "qemu-user, words separated by blanks)")
+    parser.add_argument("--stdin", choices=["pipe", "file", "both"], default=None,
+                        help="POSIX: standard input of the cases that leave it open as a pipe, "
+                             "a regular file, or both (the default)")
     parser.add_argument("-k", dest="only", default="")
     options = parser.parse_args()
     if options.emulator and options.system != "posix":
         parser.error("--emulator is for the POSIX backend")
+    if options.stdin and options.system != "posix":
+        parser.error("--stdin is for the POSIX backend")
     os.environ["ZOLB_VERSION"] = options.version  # for the tables' usage screens
 
-    cases = [c for c in load_cases(options.system) if options.only in c.name]
+    cases = load_cases(options.system)
+    if options.system == "posix":
+        stdin = options.stdin or "both"
+        cases = with_stdin_kinds(cases, ("pipe", "file") if stdin == "both" else (stdin,))
+    cases = [c for c in cases if options.only in c.name]
     backend = importlib.import_module(f"backend_{options.system}")
     text_mode = options.system in TEXT_MODE_SYSTEMS
     with tempfile.TemporaryDirectory(prefix="zolb-e2e-") as work:

@@ -1,8 +1,10 @@
-#include "catalog_check.h"
+#include "tests/shipped/catalog_check.h"
 
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
 #include "filter/messages.h"
+#include "tests/support/catalog_line.h"
+#include "tests/support/hex_digit.h"
 
 #include <errno.h>
 #include <iconv.h>
@@ -98,17 +100,6 @@ size_t characters(const std::string &utf8)
     return n;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* Decodes a text as its author means it: only the well-formed escapes, each
  * written in full. Anything else is a fault, said in *why. */
 std::optional<std::string> decode_as_meant(const std::string &text, std::string *why)
@@ -130,11 +121,11 @@ std::optional<std::string> decode_as_meant(const std::string &text, std::string 
         if (simple.count(e) != 0) {
             value = simple.at(e);
         } else if (e == 'x') {
-            if (i + 2 >= text.size() || hex_value(text[i + 1]) < 0 || hex_value(text[i + 2]) < 0) {
+            if (i + 2 >= text.size() || hex_digit_value(text[i + 1]) < 0 || hex_digit_value(text[i + 2]) < 0) {
                 *why = "\\x without two hexadecimal digits";
                 return std::nullopt;
             }
-            value = hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]);
+            value = hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]);
             i += 2;
         } else if (e >= '0' && e <= '9') {
             if (i + 2 >= text.size() || e > '7' || text[i + 1] < '0' || text[i + 1] > '7' ||
@@ -176,16 +167,8 @@ std::vector<written_line> message_lines(const std::string &bytes)
             end = bytes.size();
         std::string line = bytes.substr(start, end - start);
         start = end + 1;
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t key_start = line.find_first_not_of(':');
-        if (key_start == std::string::npos)
-            continue;
-        size_t colon = line.find(':', key_start);
-        written_line w{number, line.substr(key_start, colon - key_start), "", colon != std::string::npos};
-        if (w.has_colon)
-            w.text = line.substr(colon + 1);
-        lines.push_back(w);
+        if (std::optional<catalog_entry> entry = split_catalog_line(line))
+            lines.push_back(written_line{number, entry->key, entry->text, entry->has_colon});
     }
     return lines;
 }

@@ -1,18 +1,28 @@
 #!/usr/bin/env python3
-"""Builds ZOLB for a temporary prefix, installs it there with `cmake --install`,
-and runs the installed program as a user would: NLSPATH unset, LANG as a
-desktop or DOS sets it. The links among the installed catalogs must be the
-ones tools/nls_catalogs.py lists (the CMake install and the Python tools read
-nls/catalogs each on their own), and every territory must reach its catalog.
-A cross build is made with its toolchain file (--toolchain) and its program run
-through the emulator (--emulator)."""
+"""Builds ZOLB for one prefix, installs it into another with `cmake --install
+--prefix`, and runs the installed program as a user would: NLSPATH unset, LANG
+as a desktop or DOS sets it. The program finds its catalogs beside itself,
+not in the configured prefix, where nothing is installed. The links among the
+installed catalogs must be the ones tools/nls_catalogs.py lists (the CMake
+install and the Python tools read nls/catalogs each on their own), and every
+territory must reach its catalog. Then the same from a link to the program,
+from a DESTDIR staging moved into place, and from the .tar.gz: its entries
+(`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH or
+the commit, byte for byte the same whoever makes it; its program static,
+unpacked in an /opt of its own, reached through a link, its man page found
+from PATH; the README's ~/.local commands, install and removal; and, when the
+test runs as root, the program run in an otherwise empty root (chroot, no
+/proc), and set-user-ID, where it ignores the language variables. A cross build is made with its toolchain file (--toolchain) and
+its program run through the emulator (--emulator)."""
 import argparse
 import os
+import re
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
@@ -30,21 +40,52 @@ def run_installed(command, lang, nlspath=None):
     return proc.returncode, proc.stderr.decode("utf-8", "replace")
 
 
+def run_step(step, **kw):
+    proc = subprocess.run(step, capture_output=True, text=True, **kw)
+    if proc.returncode != 0:
+        print(proc.stdout, proc.stderr)
+        raise SystemExit(f"failed: {' '.join(map(str, step))}")
+    return proc.stdout
+
+
 def build_and_install(args, work):
+    """Configured for work/configured, where nothing is ever installed;
+    installed into work/prefix."""
     prefix = work / "prefix"
     build = work / "build"
     configure = [args.cmake, "-S", args.source, "-B", str(build), "-G", args.generator,
-                 f"-DCMAKE_INSTALL_PREFIX={prefix}", "-DZOLB_TESTS=OFF"]
+                 f"-DCMAKE_INSTALL_PREFIX={work / 'configured'}", "-DZOLB_TESTS=OFF"]
     if args.cxx:
         configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
     if args.toolchain:
         configure.append(f"-DCMAKE_TOOLCHAIN_FILE={args.toolchain}")
-    for step in (configure, [args.cmake, "--build", str(build)], [args.cmake, "--install", str(build)]):
-        proc = subprocess.run(step, capture_output=True, text=True)
-        if proc.returncode != 0:
-            print(proc.stdout, proc.stderr)
-            raise SystemExit(f"failed: {' '.join(step)}")
-    return prefix
+    for step in (configure, [args.cmake, "--build", str(build)],
+                 [args.cmake, "--install", str(build), "--prefix", str(prefix)]):
+        run_step(step)
+    return build, prefix
+
+
+def speaks_german(name, command, source, version, cwd=None):
+    env = {"PATH": "/usr/bin:/bin", "LANG": "de_DE.UTF-8"}
+    proc = subprocess.run(command, env=env, capture_output=True, stdin=subprocess.DEVNULL, cwd=cwd)
+    shown = proc.stderr.decode("utf-8", "replace")
+    if proc.returncode != 1 or shown != usage_screen(catalog_texts(source / "nls" / "zolb.de"), version):
+        fault(f"{name}: LANG=de_DE.UTF-8 with NLSPATH unset shows (status {proc.returncode}):\n{shown}")
+
+
+def check_moved(args, source, work, build, prefix, emulator):
+    """A link to the installed program, and a DESTDIR staging moved into place."""
+    links = work / "links"
+    links.mkdir()
+    (links / "zolb").symlink_to(prefix / "bin" / "zolb")
+    speaks_german("a link to PREFIX/bin/zolb", emulator + [str(links / "zolb")], source, args.version)
+    speaks_german("PREFIX/bin/zolb started as bin/zolb", emulator + ["bin/zolb"], source, args.version,
+                  cwd=prefix)
+    run_step([args.cmake, "--install", str(build)], env=dict(os.environ, DESTDIR=str(work / "stage")))
+    moved = work / "moved"
+    (work / "stage" / str(work / "configured").lstrip("/")).rename(moved)
+    speaks_german("a DESTDIR staging moved into place", emulator + [str(moved / "bin" / "zolb")],
+                  source, args.version)
 
 
 def check_files(source, prefix):
@@ -119,6 +160,184 @@ def check_languages(source, command, version):
     return checked
 
 
+def check_raised_privileges(prefix, version, emulator):
+    """Set-user-ID, the program ignores the language variables: the built-in
+    texts, though its catalogs lie beside it."""
+    if os.geteuid() != 0 or emulator or os.statvfs(prefix).f_flag & os.ST_NOSUID:
+        print("install: no set-user-ID run (it needs root, the build's own processor and a suid mount)")
+        return
+    program = prefix / "bin" / "zolb-setuid"
+    shutil.copy2(prefix / "bin" / "zolb", program)
+    daemon, nobody = 1, 65534
+    os.chown(program, daemon, daemon)
+    os.chmod(program, 0o4755)
+    os.chmod(prefix.parent, 0o755)
+    for nlspath in [None, str(prefix / "share" / "zolb" / "nls")]:
+        env = {"PATH": "/usr/bin:/bin", "LANG": "de_DE.UTF-8"}
+        if nlspath is not None:
+            env["NLSPATH"] = nlspath
+        proc = subprocess.run(["setpriv", f"--reuid={nobody}", f"--regid={nobody}", "--clear-groups",
+                               str(program)], env=env, capture_output=True, stdin=subprocess.DEVNULL)
+        shown = proc.stderr.decode("utf-8", "replace")
+        if shown != usage_screen(expected_texts.BUILT_IN, version):
+            fault(f"set-user-ID, LANG=de_DE.UTF-8 NLSPATH={nlspath!r} shows:\n{shown}")
+    program.unlink()
+
+
+def make_tarball(args, build, out, date, user=None):
+    """cpack's .tar.gz of the build, with SOURCE_DATE_EPOCH=date (None: unset),
+    as the user given (a uid, with a umask that lets the group write) or as
+    the test runs."""
+    cpack = Path(args.cmake).with_name("cpack")
+    env = {key: value for key, value in os.environ.items() if key != "SOURCE_DATE_EPOCH"}
+    if date is not None:
+        env["SOURCE_DATE_EPOCH"] = str(date)
+    command = [str(cpack if cpack.exists() else "cpack"), "--config", str(build / "CPackConfig.cmake"),
+               "-G", "TGZ", "-B", str(out)]
+    if user is not None:
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
+                   "sh", "-c", 'umask 002 && exec "$@"', "sh"] + command
+        env["HOME"] = str(out)
+    out.mkdir()
+    if user is not None:
+        os.chown(out, user, user)
+    run_step(command, env=env)
+    made = sorted(out.glob("zolb-*.tar.gz"))
+    if len(made) != 1:
+        raise SystemExit(f"cpack made {sorted(os.listdir(out))}")
+    return made[0]
+
+
+def check_entries(tgz, top, date, why):
+    """tar -tvzf: every entry inside the one folder, owned by 0:0, dated `date`."""
+    listing = run_step(["tar", "--numeric-owner", "-tvzf", str(tgz)], env=dict(os.environ, TZ="UTC"))
+    stamp = time.strftime("%Y-%m-%d %H:%M", time.gmtime(date))
+    names = set()
+    for line in listing.splitlines():
+        mode, owner, _size, day, hour, name = line.split(None, 5)
+        name = name.split(" -> ")[0]
+        names.add(name.rstrip("/"))
+        if owner != "0/0":
+            fault(f"{tgz.name} ({why}): {name} is owned by {owner}, not 0/0")
+        if f"{day} {hour}" != stamp:
+            fault(f"{tgz.name} ({why}): {name} is dated {day} {hour}, not {stamp}")
+        if name != f"{top}/" and not name.startswith(f"{top}/"):
+            fault(f"{tgz.name}: {name} is not inside the folder {top}/")
+        if mode[0] != "l" and (mode[5] == "w" or mode[8] == "w"):  # a link's own mode means nothing
+            fault(f"{tgz.name}: {name} is writable by others than its owner ({mode})")
+    for rel in ["bin/zolb", "share/zolb/nls/zolb.de", "share/man/man1/zolb.1", "share/doc/zolb/README.md"]:
+        if f"{top}/{rel}" not in names:
+            fault(f"{tgz.name} lacks {top}/{rel}")
+
+
+def check_static(program, architecture):
+    """No program interpreter, no shared library; a PIE where the toolchain
+    has glibc's start file for a static one."""
+    headers = run_step(["readelf", "-lW", str(program)])
+    dynamic = run_step(["readelf", "-dW", str(program)])
+    if "INTERP" in headers or "(NEEDED)" in dynamic:
+        fault(f"the .tar.gz's program is not static:\n{headers}{dynamic}")
+    elf = program.read_bytes()[:18]
+    kind = int.from_bytes(elf[16:18], "big" if elf[5] == 2 else "little")
+    if architecture in ("amd64", "arm64") and kind != 3:
+        fault(f"the .tar.gz's program for {architecture} is not a static PIE (ELF type {kind})")
+
+
+def commit_date(source):
+    proc = subprocess.run(["git", "-C", str(source), "log", "-1", "--format=%ct"],
+                          capture_output=True, text=True)
+    if proc.returncode == 0 and proc.stdout.strip().isdigit():
+        return int(proc.stdout)
+    return int((source / "CMakeLists.txt").stat().st_mtime)
+
+
+def readme_home_commands(source, archive):
+    """The README's commands for ~/.local, for this archive: those that
+    install, and those from the one that says "to remove it" on."""
+    text = (source / "README.md").read_text()
+    block = next(b for b in re.findall(r"```sh\n(.*?)```", text, re.S) if "~/.local" in b)
+    block = re.sub(r"zolb-[0-9.]+-linux-\w+\.tar\.gz", archive, block)
+    lines = block.splitlines()
+    cut = next(i for i, line in enumerate(lines) if "to remove it" in line)
+    return "\n".join(lines[:cut]), "\n".join(lines[cut:])
+
+
+def man_finds_page_from_path(tree):
+    """man-db, with no MANPATH, looks in the share/man beside each bin/ in PATH."""
+    env = {"PATH": f"{tree / 'bin'}:/usr/bin:/bin"}
+    found = subprocess.run(["man", "-w", "zolb"], env=env, capture_output=True, text=True).stdout.strip()
+    if found != str(tree / "share/man/man1/zolb.1"):
+        fault(f"man -w zolb with {tree / 'bin'} in PATH finds {found!r}")
+
+
+def check_tarball(args, source, work, build, emulator):
+    given = 1700000000
+    tgz = make_tarball(args, build, work / "tgz-given", given)
+    top = tgz.name[:-len(".tar.gz")]
+    check_entries(tgz, top, given, "SOURCE_DATE_EPOCH given")
+    check_entries(make_tarball(args, build, work / "tgz-unset", None), top, commit_date(source),
+                  "SOURCE_DATE_EPOCH unset: the commit's date")
+    if os.geteuid() == 0:
+        # Made by another user: the same bytes.
+        nobody = 65534
+        os.chmod(work, 0o755)
+        for path in [build, *build.rglob("*")]:
+            os.lchown(path, nobody, nobody)
+        other = make_tarball(args, build, work / "tgz-nobody", given, user=nobody)
+        if other.read_bytes() != tgz.read_bytes():
+            fault(f"{tgz.name} made by uid {nobody} differs from the one made by root")
+
+    opt = work / "opt"
+    opt.mkdir()
+    run_step(["tar", "-xzf", str(tgz), "-C", str(opt)])
+    program = opt / top / "bin" / "zolb"
+    check_static(program, top.rsplit("-", 1)[1])
+    speaks_german("the .tar.gz unpacked in an /opt", emulator + [str(program)], source, args.version)
+    local_bin = work / "usr-local" / "bin"
+    local_bin.mkdir(parents=True)
+    (local_bin / "zolb").symlink_to(Path("../../opt") / top / "bin" / "zolb")
+    speaks_german("a relative link to the unpacked program", emulator + [str(local_bin / "zolb")],
+                  source, args.version)
+    man_finds_page_from_path(opt / top)
+
+    # The README's ~/.local commands, run as they stand with a HOME of the
+    # test's own and the archive of this build: the install, then the removal,
+    # which must leave none of the files.
+    home = work / "home"
+    local = home / ".local"
+    (local / "share").mkdir(parents=True)
+    (local / "share").chmod(0o700)
+    install, remove = readme_home_commands(source, tgz.name)
+    shell = {"PATH": "/usr/bin:/bin", "HOME": str(home)}
+    run_step(["sh", "-ec", install], env=shell, cwd=tgz.parent)
+    if (local / "share").stat().st_mode & 0o777 != 0o700:
+        fault(f"unpacking into ~/.local changed the mode of its share/ to {oct((local / 'share').stat().st_mode)}")
+    speaks_german("the .tar.gz unpacked into a ~/.local", emulator + [str(local / "bin" / "zolb")],
+                  source, args.version)
+    man_finds_page_from_path(local)
+    run_step(["sh", "-ec", remove], env=shell)
+    left = sorted(str(p.relative_to(home)) for p in home.rglob("*") if not p.is_dir() or p.is_symlink())
+    if left:
+        fault(f"the README's removal from ~/.local leaves {left}")
+
+    if os.geteuid() != 0 or emulator or not shutil.which("chroot"):
+        print("install: no empty-root run (it needs root, chroot, and the build's own processor)")
+        return
+    root = work / "empty-root"
+    (root / "opt").mkdir(parents=True)
+    run_step(["tar", "-xzf", str(tgz), "-C", str(root / "opt")])
+    inside = f"/opt/{top}/bin/zolb"
+    speaks_german("the .tar.gz's program in an empty root", [shutil.which("chroot"), str(root), inside], source,
+                  args.version)
+    proc = subprocess.run([shutil.which("chroot"), str(root), inside, "a", "o"], input=b"banana\n",
+                          capture_output=True, env={"LANG": "de"})
+    if (proc.returncode, proc.stdout, proc.stderr) != (0, b"bonono\n", b""):
+        fault(f"in an empty root, zolb a o translates banana to {proc.stdout!r} "
+              f"(status {proc.returncode}, {proc.stderr!r})")
+    if sorted(os.listdir(root)) != ["opt"]:
+        fault(f"the empty root holds {sorted(os.listdir(root))}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -133,10 +352,13 @@ def main():
     source = Path(args.source)
     work = Path(tempfile.mkdtemp(prefix="zolb-install-"))
     try:
-        prefix = build_and_install(args, work)
+        build, prefix = build_and_install(args, work)
         check_files(source, prefix)
-        command = shlex.split(args.emulator) + [str(prefix / "bin/zolb")]
-        checked = check_languages(source, command, args.version)
+        emulator = shlex.split(args.emulator)
+        checked = check_languages(source, emulator + [str(prefix / "bin/zolb")], args.version)
+        check_moved(args, source, work, build, prefix, emulator)
+        check_raised_privileges(prefix, args.version, emulator)
+        check_tarball(args, source, work, build, emulator)
     finally:
         shutil.rmtree(work)
     print(f"install: {checked} LANG values run, {len(FAULTS)} faults")

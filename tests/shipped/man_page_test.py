@@ -2,7 +2,9 @@
 """The man page as the build configures it: groff with every warning on must say
 nothing, man must render it within 80 columns, and it must hold its sections,
 the program's keys, its version, the catalog folder the program reads and every
-shipped catalog with its language."""
+shipped catalog with its language. It says the same in the C locale as in a
+UTF-8 one: the same words, letter for letter (groff renders a character
+outside ASCII, such as an accented letter, as another one in ASCII)."""
 import os
 import re
 import subprocess
@@ -30,6 +32,18 @@ def section(lines, heading):
     return lines[start:end]
 
 
+def render(page, lang, faults):
+    """The page as man shows it in the locale lang, in plain text."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
+    env.update(MANWIDTH=str(WIDTH), MANPAGER="cat", PAGER="cat", LANG=lang)
+    env.pop("MAN_KEEP_FORMATTING", None)
+    man = subprocess.run(["man", "--warnings=w", "-l", str(page)], capture_output=True, env=env)
+    if man.returncode != 0 or man.stderr:
+        faults.append(f"man -l, LANG={lang} (status {man.returncode}):\n{man.stderr.decode(errors='replace')}")
+    # Overstrike sequences (bold, underline) are how man marks up plain text.
+    return re.sub(r".\x08", "", man.stdout.decode("utf-8", errors="replace"))
+
+
 def main():
     source, page = Path(sys.argv[1]), Path(sys.argv[2])
     version, nls_dir = sys.argv[3], sys.argv[4]
@@ -44,15 +58,19 @@ def main():
     if groff.returncode != 0 or groff.stderr:
         faults.append(f"groff -ww (status {groff.returncode}):\n{groff.stderr}")
 
-    env = dict(os.environ, MANWIDTH=str(WIDTH), MANPAGER="cat", PAGER="cat", LANG="C.UTF-8")
-    env.pop("MAN_KEEP_FORMATTING", None)
-    man = subprocess.run(["man", "--warnings=w", "-l", str(page)], capture_output=True,
-                         text=True, env=env)
-    if man.returncode != 0 or man.stderr:
-        faults.append(f"man -l (status {man.returncode}):\n{man.stderr}")
-    # Overstrike sequences (bold, underline) are how man marks up plain text.
-    text = re.sub(r".\x08", "", man.stdout)
+    text = render(page, "C.UTF-8", faults)
     lines = text.splitlines()
+    ascii_text = render(page, "C", faults)
+    words, ascii_words = re.findall(r"\w+", text), re.findall(r"\w+", ascii_text)
+    for number, (word, ascii_word) in enumerate(zip(words, ascii_words)):
+        if word != ascii_word:
+            context = " ".join(words[max(0, number - 6):number + 6])
+            faults.append(f"in the C locale the page says '{ascii_word}' where UTF-8 says "
+                          f"'{word}': ... {context} ...")
+            break
+    else:
+        if len(words) != len(ascii_words):
+            faults.append(f"{len(words)} words rendered in UTF-8, {len(ascii_words)} in the C locale")
     for number, line in enumerate(lines, 1):
         if len(line.expandtabs()) > WIDTH:
             faults.append(f"rendered line {number} is {len(line.expandtabs())} columns: {line}")

@@ -7,7 +7,11 @@ runs through its emulator (--emulator). The .deb that debian/ makes (given
 with --deb) holds it as Debian lays it out: the man page gzipped, the licence only in the
 machine-readable copyright file, the Debian changelog; its control fields are
 filled in and its dependencies worked out. From each, the packaged program
-speaks German from the packaged catalogs."""
+speaks German from the packaged catalogs. The documents beside the README
+read right where they are installed: the README and the user's pages of docs/
+(left uncompressed in the .deb, so that their links hold), without the
+examples' test markers or the source tree's catalogs, with every link leading
+to an installed page and the licence named by an installed file."""
 import argparse
 import gzip
 import os
@@ -21,7 +25,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, fault  # noqa: E402
+from shipped_support import FAULTS, cache_value, fault  # noqa: E402
 
 
 def run(*command, **kw):
@@ -93,6 +97,39 @@ def check_program(name, root, prefix, emulator=()):
 
 
 
+USER_PAGES = ["README.md", "catalogs.md", "large-inputs.md"]
+
+
+def check_user_docs(name, root, prefix, packagers_licence=None):
+    """The documentation folder's pages, as a user reads them there. A build
+    for a packager who puts the licence there (ZOLB_LICENSE_FILE, Debian's
+    copyright) has the README name that file, which comes later."""
+    doc = root / prefix.lstrip("/") / "share" / "doc" / "zolb"
+    for page in USER_PAGES:
+        if not (doc / page).is_file():
+            fault(f"{name} has no {doc.relative_to(root)}/{page}")
+    for page in sorted(doc.glob("*.md")):
+        text = page.read_text(encoding="utf-8")
+        where = f"{name}: {page.name}"
+        for marker in re.findall(r"<!-- example:[^>]*-->", text):
+            fault(f"{where} shows the test marker {marker}")
+        if "$PWD/nls" in text:
+            fault(f"{where} uses the source tree's catalogs ($PWD/nls)")
+        for target in re.findall(r"\]\(([^)\s]+)\)", text):
+            if not re.match(r"[a-z]+:", target) and not (doc / target.split("#")[0]).is_file():
+                fault(f"{where} links {target}, which is not installed beside it")
+        for path, elsewhere in re.findall(r"\b(docs/[\w.-]+\.md)\b( in the source tree)?", text):
+            if not elsewhere:
+                fault(f"{where} names {path} as if it were installed")
+            elif (doc / Path(path).name).is_file():
+                fault(f"{where} sends the reader to the source tree for {path}, which is installed")
+    readme = (doc / "README.md").read_text(encoding="utf-8") if (doc / "README.md").is_file() else ""
+    licence = re.search(r"MIT License \(see ([\w.]+)\)", readme)
+    if not licence or not ((doc / licence[1]).is_file() or licence[1] == packagers_licence):
+        fault(f"{name}: the README names the licence by {licence[1] if licence else 'no file'}, "
+              f"which is not in {doc.relative_to(root)}")
+
+
 def as_debian_lays_it_out(installed, prefix, source):
     """The installed tree as the .deb holds it, less the files checked on
     their own: {relative path: the bytes it holds, a .gz once unpacked, or
@@ -100,13 +137,15 @@ def as_debian_lays_it_out(installed, prefix, source):
     doc = f"{prefix.strip('/')}/share/doc/zolb"
     man = f"{prefix.strip('/')}/share/man/man1/zolb.1"
     want = dict(installed)
+    # The licence is in the copyright file, which the README names instead
+    # (check_user_docs reads it).
     want.pop(f"{doc}/LICENSE", None)
-    own = {f"{doc}/copyright": None, f"{doc}/changelog.gz": None,
+    want.pop(f"{doc}/README.md", None)
+    own = {f"{doc}/copyright": None, f"{doc}/changelog.gz": None, f"{doc}/README.md": None,
            "usr/share/lintian/overrides/zolb": (source / "debian" / "zolb.lintian-overrides").read_bytes()}
-    # dh_compress gzips the man page and the documents of more than 4 KiB.
-    for path in (man, f"{doc}/README.md"):
-        entry = want.pop(path, ("file", None))
-        own[f"{path}.gz"] = entry[1]
+    # dh_compress gzips the man page; the pages of the documentation folder
+    # stay as they are, so that their links hold.
+    own[f"{man}.gz"] = want.pop(man, ("file", None))[1]
     return want, own
 
 
@@ -156,6 +195,7 @@ def check_deb(deb, installed, prefix, version, source, work):
                 fault(f"{deb.name}: the copyright file does not give the Expat licence of LICENSE")
     compare(deb.name, got, want)
     check_program(deb.name, root, prefix)
+    check_user_docs(deb.name, root, prefix)
     return fields
 
 
@@ -175,14 +215,16 @@ def main():
     if not args.cpack and not args.deb:
         parser.error("nothing to check: give --cpack, --deb or both")
     build = Path(args.build).resolve()
-    prefix = next(line.split("=", 1)[1] for line in (build / "CMakeCache.txt").read_text().splitlines()
-                  if line.startswith("CMAKE_INSTALL_PREFIX:"))
+    prefix = cache_value(build, "CMAKE_INSTALL_PREFIX")
 
     work = Path(tempfile.mkdtemp(prefix="zolb-packages-"))
     checked = []
     try:
         run(args.cmake, "--install", str(build), env=dict(os.environ, DESTDIR=str(work / "installed")))
         installed = tree(work / "installed")
+        licence = cache_value(build, "ZOLB_LICENSE_FILE")
+        check_user_docs("the installation", work / "installed", prefix,
+                        licence if licence != "LICENSE" else None)
         if args.cpack:
             run(args.cpack, "--config", str(build / "CPackConfig.cmake"), "-G", "TGZ",
                 "-B", str(work / "out"))
@@ -191,8 +233,12 @@ def main():
                 raise SystemExit(f"cpack made {os.listdir(work / 'out')}")
             with tarfile.open(tgzs[0]) as archive:
                 archive.extractall(work / "tgz")
-            compare(tgzs[0].name, tree(work / "tgz"), installed)
-            check_program(tgzs[0].name, work / "tgz", prefix, shlex.split(args.emulator))
+            # One folder named as the archive, holding the tree installed under the prefix.
+            top = work / "tgz" / tgzs[0].name[:-len(".tar.gz")]
+            compare(tgzs[0].name, tree(work / "tgz"),
+                    {f"{top.name}/{rel}": entry for rel, entry in
+                     tree(work / "installed" / prefix.lstrip("/")).items()})
+            check_program(tgzs[0].name, top, "/", shlex.split(args.emulator))
             architecture = debian_architecture(work / "installed" / prefix.lstrip("/") / "bin" / "zolb")
             if tgzs[0].name != f"zolb-{args.version}-linux-{architecture}.tar.gz":
                 fault(f"{tgzs[0].name} is not named for the processor of its program ({architecture})")

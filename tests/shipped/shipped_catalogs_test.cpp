@@ -1,8 +1,8 @@
 /* The catalogs in nls/, read by the program's own catalog code on the POSIX
  * platform, and the POSIX platform's answers for NLSPATH and LANG. */
-#include "catalog_check.h"
+#include "tests/shipped/catalog_check.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

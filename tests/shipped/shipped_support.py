@@ -1,6 +1,6 @@
 """What the tests of the shipped files share: fault counting, reading a
-catalog, the usage screen a catalog gives, and (from tools/nls_catalogs.py)
-the catalog table with its territory rules."""
+catalog, the usage screen a catalog gives, a build's CMake cache, and (from
+tools/nls_catalogs.py) the catalog table with its territory rules."""
 import sys
 from pathlib import Path
 
@@ -30,3 +30,9 @@ def catalog_texts(path):
 def usage_screen(texts, version):
     """What a call with one argument writes to standard error, as POSIX writes it."""
     return f"ZOLB: {texts['1.0']}\n" + expected_texts.usage_screen(texts, version)
+
+
+def cache_value(build, key):
+    """The value of a build's CMake cache entry, or None."""
+    lines = (Path(build) / "CMakeCache.txt").read_text().splitlines()
+    return next((line.split("=", 1)[1] for line in lines if line.startswith(key + ":")), None)

@@ -3,10 +3,16 @@
 it holds the program, README.TXT, LICENSE.TXT and the catalogs exactly as
 tools/dos-catalogs writes them; its texts have CR LF line ends; its name and
 README.TXT say which machine the program needs (a 386 for ZOLB.COM; 64-bit
-Windows for zolb.exe, which is an x86-64 program, stripped); README.TXT names
-a LANG for every catalog that the DOS search takes to it; and, given Wine or
-DOSBox, the packaged program shows each language from the packaged catalogs."""
+Windows for zolb.exe, which is an x86-64 program, stripped); the DOS .zip's
+own name is an 8.3 name; README.TXT names a LANG for every catalog that the
+DOS search takes to it; and, given Wine or DOSBox, the packaged program shows
+each language from the packaged catalogs, and in DOSBox README.TXT's steps,
+typed as they stand at C:\, run it from its folder and through PATH.
+Every entry, and zolb.exe's link time, carries the build's SOURCE_DATE_EPOCH;
+with --reproduce, a second build of the same source in another folder, at
+another time and in another time zone, gives the same .zip byte for byte."""
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -14,12 +20,13 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 from dos_catalogs_test import NAME_83, dos_search  # noqa: E402
-from shipped_support import FAULTS, catalog_texts, fault, nls_catalogs, usage_screen  # noqa: E402
+from shipped_support import FAULTS, cache_value, catalog_texts, fault, nls_catalogs, usage_screen  # noqa: E402
 
 
 def crlf_text(name, data):
@@ -32,10 +39,159 @@ def text_mode_usage_screen(texts, version):
     return usage_screen(texts, version).replace("\n", "\r\n")
 
 
-# The name of each system's .zip, and what its README.TXT says of the machine.
-ZIP_NAME = {"dos": "dos", "win32": "win64"}
+# What each system's README.TXT says of the machine.
 MACHINE = {"dos": "needs a 386 or later", "win32": "for 64-bit Windows (x86-64)"}
 
+
+def zip_name(system, version):
+    """ZOLB100.ZIP for DOS, zolb-1.0.0-win64.zip for Windows."""
+    if system == "dos":
+        return f"ZOLB{version.replace('.', '')}.ZIP"
+    return f"zolb-{version}-win64.zip"
+
+
+def source_date_epoch(build):
+    config = (Path(build) / "CPackConfig.cmake").read_text()
+    found = re.search(r'^set\(CPACK_ZOLB_SOURCE_DATE_EPOCH "(\d+)"\)$', config, re.M)
+    if not found:
+        raise SystemExit(f"{build}/CPackConfig.cmake gives no CPACK_ZOLB_SOURCE_DATE_EPOCH")
+    return int(found[1])
+
+
+def make_zip(cpack, build, out, system, version, env=None):
+    proc = subprocess.run([cpack, "--config", str(Path(build) / "CPackConfig.cmake"),
+                           "-G", "ZIP", "-B", str(out)], capture_output=True, text=True, env=env)
+    package = Path(out) / zip_name(system, version)
+    if proc.returncode != 0 or not package.is_file():
+        raise SystemExit(f"cpack made no {package.name}:\n{proc.stdout}{proc.stderr}")
+    return package
+
+
+def check_dates(z, epoch, program):
+    """Every entry dated at SOURCE_DATE_EPOCH (a .zip holds the time as local
+    time: UTC here); zolb.exe linked at that time too."""
+    utc = time.gmtime(epoch)
+    want = tuple(utc[:5]) + (utc[5] // 2 * 2,)  # a .zip keeps even seconds
+    for info in z.infolist():
+        if info.date_time != want:
+            fault(f"{info.filename} is dated {info.date_time}, not SOURCE_DATE_EPOCH {epoch} {want} UTC")
+    if program == "zolb.exe" and program in z.namelist():
+        data = z.read(program)
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        stamp = struct.unpack_from("<I", data, pe + 8)[0]
+        if stamp != epoch:
+            fault(f"zolb.exe's link time is {stamp}, not SOURCE_DATE_EPOCH {epoch}")
+
+
+def check_reproduced(package, args, source, work):
+    """The same source configured, built and packed anew in a folder of
+    another name and depth, in another time zone, a while later: the same
+    bytes."""
+    build = work / "again" / "a" / "deeper" / "build"
+    toolchain = cache_value(args.build, "CMAKE_TOOLCHAIN_FILE")
+    generator = cache_value(args.build, "CMAKE_GENERATOR")
+    env = dict(os.environ, TZ="America/St_Johns")
+    for command in ([args.cmake, "-S", str(source), "-B", str(build), "-G", generator,
+                     f"-DCMAKE_TOOLCHAIN_FILE={toolchain}", "-DZOLB_TESTS=OFF"],
+                    [args.cmake, "--build", str(build), "--target", "zolb"]):
+        proc = subprocess.run(command, capture_output=True, text=True, env=env)
+        if proc.returncode != 0:
+            raise SystemExit(f"failed: {' '.join(command)}\n{proc.stdout}{proc.stderr}")
+    again = make_zip(args.cpack, build, work / "again-out", args.system, args.version, env)
+    first, second = package.read_bytes(), again.read_bytes()
+    if first != second:
+        fault(f"{package.name}: a second build in {build} made other bytes")
+    return hashlib.sha256(first).hexdigest(), hashlib.sha256(second).hexdigest()
+
+
+def readme_steps(readme):
+    """README.TXT's commands that set up a console for ZOLB, in their order:
+    the lines indented by four blanks that change the drive or the folder,
+    the search path or a variable."""
+    return [line[4:] for line in readme.splitlines()
+            if re.match(r"    ([A-Z]:$|CD |PATH |SET )", line, re.I)]
+
+
+def readme_step_batch(readme, program):
+    """A batch file that follows README.TXT's steps at C:\\ twice, once
+    changing to the folder and once through PATH, each time calling the
+    program with a file to translate into C:\\OUT0.TXT and C:\\OUT1.TXT; and
+    the steps of the two ways."""
+    steps = readme_steps(readme)
+
+    def is_path(step):
+        return re.match(r"(SET )?PATH[ =]", step, re.I)
+
+    def is_folder(step):
+        return re.match(r"([A-Z]:$|CD )", step, re.I)
+
+    ways = ([s for s in steps if not is_path(s)], [s for s in steps if not is_folder(s)])
+    if not any(map(is_folder, steps)) or not any(map(is_path, steps)):
+        fault(f"README.TXT's steps {steps} do not both change to the folder and set PATH")
+    batch = ["@ECHO OFF"]
+    for number, way in enumerate(ways):
+        # Through PATH, ZOLB is called from C:\\, away from its folder.
+        batch += ["C:", "CD \\", *way, *(["CD \\"] if number else []),
+                  f"{program} ; , < C:\\IN.TXT > C:\\OUT{number}.TXT"]
+    return "\r\n".join(batch).encode("ascii") + b"\r\n", ways
+
+
+def check_readme_outputs(drive_c, ways, where):
+    for number, way in enumerate(ways):
+        out = drive_c / f"OUT{number}.TXT"
+        got = out.read_bytes() if out.exists() else None
+        if got != b"a,b,c\r\n":
+            fault(f"{where} at C:\\, README.TXT's {' | '.join(way)} then ZOLB gives {got!r}")
+
+
+def check_readme_steps_in_dosbox(unpacked, readme):
+    """README.TXT followed as it stands in DOSBox, the .zip unpacked to
+    C:\\ZOLB: at C:\\, its steps, then ZOLB with a file to translate, whose
+    output must be the translation, not "Illegal command"."""
+    sys.path.insert(0, str(Path(__file__).parents[1] / "e2e"))
+    from backend_dos import _dosbox, _dosbox_config  # noqa: E402
+    work = Path(tempfile.mkdtemp(prefix="zolb-zip-readme-"))
+    try:
+        shutil.copytree(unpacked, work / "ZOLB")
+        (work / "IN.TXT").write_bytes(b"a;b;c\r\n")
+        batch, ways = readme_step_batch(readme, "ZOLB")
+        (work / "CASES.BAT").write_bytes(batch)
+        (work / "dosbox.conf").write_text(_dosbox_config(work, []))
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
+        subprocess.run(["timeout", "-k", "5", "120", _dosbox(), "-conf", str(work / "dosbox.conf")],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=env, cwd=work, check=False)
+        check_readme_outputs(work, ways, "in DOSBox")
+    finally:
+        shutil.rmtree(work)
+
+
+WINE_FILES = ["IN.TXT", "OUT0.TXT", "OUT1.TXT", "STEPS.BAT"]
+
+
+def check_readme_steps_under_wine(wine, unpacked, readme):
+    """The same in Wine's cmd, the .zip unpacked to C:\\ZOLB of the stage's
+    own Wine prefix (no prefix is touched unless WINEPREFIX names it)."""
+    if not os.environ.get("WINEPREFIX"):
+        print("README.TXT's steps not followed under Wine: no WINEPREFIX of the stage's own")
+        return
+    drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
+    shutil.rmtree(drive_c / "ZOLB", ignore_errors=True)
+    shutil.copytree(unpacked, drive_c / "ZOLB")
+    try:
+        (drive_c / "IN.TXT").write_bytes(b"a;b;c\r\n")
+        batch, ways = readme_step_batch(readme, "zolb")
+        (drive_c / "STEPS.BAT").write_bytes(batch)
+        env = {k: v for k, v in os.environ.items() if k.startswith("WINE")}
+        env.setdefault("WINEDEBUG", "-all")
+        env["PATH"] = "/usr/bin:/bin"
+        subprocess.run([wine, "cmd", "/c", "C:\\STEPS.BAT"], env=env, capture_output=True,
+                       stdin=subprocess.DEVNULL, timeout=300)
+        check_readme_outputs(drive_c, ways, "in Wine's cmd")
+    finally:
+        shutil.rmtree(drive_c / "ZOLB")
+        for name in WINE_FILES:
+            (drive_c / name).unlink(missing_ok=True)
 
 def check_windows_program(data):
     """zolb.exe: a PE file for x86-64, stripped (no COFF symbol table, no
@@ -104,6 +260,9 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--reproduce", action="store_true",
+                        help="build the same source again in another folder: the same .zip")
     parser.add_argument("--system", required=True, choices=["dos", "win32"])
     parser.add_argument("--version", required=True)
     parser.add_argument("--wine", help="run the packaged zolb.exe with this Wine")
@@ -114,11 +273,9 @@ def main():
 
     work = Path(tempfile.mkdtemp(prefix="zolb-zip-"))
     try:
-        out = subprocess.run([args.cpack, "--config", str(Path(args.build) / "CPackConfig.cmake"),
-                              "-G", "ZIP", "-B", str(work / "out")], capture_output=True, text=True)
-        package = work / "out" / f"zolb-{args.version}-{ZIP_NAME[args.system]}.zip"
-        if out.returncode != 0 or not package.is_file():
-            raise SystemExit(f"cpack made no {package.name}:\n{out.stdout}{out.stderr}")
+        package = make_zip(args.cpack, args.build, work / "out", args.system, args.version)
+        if args.system == "dos" and not NAME_83.match(package.name):
+            fault(f"{package.name} is no 8.3 name")
         written = subprocess.run([sys.executable, str(source / "tools" / "dos-catalogs"),
                                   str(source / "nls"), str(work / "nls")],
                                  check=True, capture_output=True, text=True).stdout
@@ -147,6 +304,7 @@ def main():
             readme = crlf_text("README.TXT", z.read("README.TXT"))
             if args.system == "win32" and program in names:
                 check_windows_program(z.read(program))
+            check_dates(z, source_date_epoch(args.build), program)
             z.extractall(work / "unpacked")
 
         for number, line in enumerate(readme.splitlines(), 1):
@@ -171,11 +329,17 @@ def main():
         ran = 0
         if args.wine and args.system == "win32":
             ran = check_under_wine(args.wine, work / "unpacked", program, languages, source, args.version)
+            check_readme_steps_under_wine(args.wine, work / "unpacked", readme)
         if args.dos_runner and args.system == "dos":
             ran = check_under_dosbox(args.dos_runner, work / "unpacked", languages, source, args.version)
+            check_readme_steps_in_dosbox(work / "unpacked", readme)
         where = "under Wine" if args.system == "win32" else "in DOSBox"
+        reproduced = ""
+        if args.reproduce:
+            sums = check_reproduced(package, args, source, work)
+            reproduced = f", built again: sha256 {sums[0]} and {sums[1]}"
         print(f"{package.name}: {len(names)} files, {len(languages)} languages in README.TXT, "
-              f"{ran} run {where}, {len(FAULTS)} faults")
+              f"{ran} run {where}{reproduced}, {len(FAULTS)} faults")
     finally:
         shutil.rmtree(work)
     return 1 if FAULTS else 0

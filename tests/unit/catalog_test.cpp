@@ -1,6 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
-#include "test_platform.h"
+#include "platform/test/test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,60 @@ TEST_F(catalog, long_values_are_never_cut)
     EXPECT_EQ(candidates(lang.c_str(), ("a;" + dir).c_str()),
               paths({"a\\" + lang + "\\zolb", "a\\zolb.xx-L", "a\\zolb.xx",
                      dir + "\\" + lang + "\\zolb", dir + "\\zolb.xx-L", dir + "\\zolb.xx"}));
+}
+
+TEST_F(catalog, a_language_that_is_a_path_is_not_used)
+{
+    // Catalogs planted where the candidates of these values would lead, and
+    // the catalog a name would find.
+    const char *planted[] = {"N\\..\\outside\\zolb", "N\\../outside/evil\\zolb",
+                             "N\\zolb.q/../../x", "N\\.\\zolb", "N\\..\\zolb",
+                             "N\\zolb.de", "N\\C:\\zolb", "N\\zolb.de:x"};
+    const struct {
+        const char *lang;
+        const char *path_characters;
+    } refused[] = {
+        {"../outside/evil", "/\\:"}, {"..\\outside", "/\\:"}, {".q/../../x", "/\\:"},
+        {"/../../../../tmp/x", "/\\:"}, {"de/", "/\\:"}, {"\\", "/\\:"}, {".", "/\\:"},
+        {"..", "/\\:"}, {"C:", "/\\:"}, {"de:x", "/\\:"},
+        // POSIX: a backslash is opened as '/', and ':' is no separator.
+        {"..\\outside", "/\\"}, {"a/b", "/\\"}, {"..", "/\\"},
+    };
+    for (const auto &r : refused) {
+        test_platform_reset();
+        test_set_path_characters(r.path_characters);
+        for (const char *path : planted)
+            test_add_file(path, "1.0:planted\n");
+        test_set_env("LANG", r.lang);
+        test_set_env("NLSPATH", "N");
+        EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NOT_FOUND) << r.lang;
+        EXPECT_EQ(test_opened_paths(), paths()) << r.lang << ": no candidate is tried";
+        EXPECT_STREQ(catalog_get(CATALOG_NOT_FOUND, 1, 0, "default"), "default") << r.lang;
+    }
+    // Names are searched as before: dots inside a name, an empty value, and
+    // on POSIX a ':'.
+    const struct {
+        const char *lang, *path_characters, *loaded;
+    } names[] = {
+        {"de_DE.UTF-8@euro", "/\\:", "N\\de_DE.UTF-8@euro\\zolb"},
+        {"pt-BR", "/\\:", "N\\pt-BR\\zolb"},
+        {"...", "/\\:", "N\\...\\zolb"},
+        {".xyz", "/\\:", "N\\zolb.xyz"},
+        {"..a", "/\\:", "N\\zolb..a"},
+        {"", "/\\:", "N\\zolb"},
+        {"sr_RS@latin", "/\\", "N\\zolb.sr_R"},
+        {"de:x", "/\\", "N\\zolb.de:x"},
+    };
+    for (const auto &n : names) {
+        test_platform_reset();
+        test_set_path_characters(n.path_characters);
+        test_add_file(n.loaded, "1.0:found\n");
+        test_set_env("LANG", n.lang);
+        test_set_env("NLSPATH", "N");
+        EXPECT_EQ(catalog_open("zolb", 0), CATALOG_LOADED) << n.lang;
+        EXPECT_EQ(test_opened_paths().back(), n.loaded) << n.lang;
+        EXPECT_STREQ(catalog_get(CATALOG_LOADED, 1, 0, "default"), "found") << n.lang;
+    }
 }
 
 TEST_F(catalog, unset_variables_make_no_search)
@@ -177,6 +231,42 @@ TEST_F(catalog, a_read_error_ends_the_loading)
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
 }
 
+TEST_F(catalog, a_catalog_that_grows_while_it_loads_ends_at_its_size_at_open)
+{
+    // Each byte read appends a line, as a log written to in the catalog
+    // folder; the growth stops at 1 MiB, so that a loader that follows it
+    // ends, with the wrong texts.
+    test_add_file("\\log", "1.0:first\n1.1:sec");
+    test_grow_file_while_read("\\log", "ond\n2.0:later\n", 1 << 20);
+    EXPECT_EQ(catalog_open("\\log", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "first");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "sec") << "the last line as it was at open";
+    EXPECT_STREQ(catalog_get(1, 2, 0, "default"), "default") << "nothing written after the open";
+}
+
+TEST_F(catalog, loading_ends_at_its_memory_bound)
+{
+    const uint64_t MiB = 1024 * 1024;
+    // A line longer than the bound is cut and dropped, as by a read error, and
+    // nothing after it is read; the texts before it stand.
+    test_add_generated_file("\\long", "1.0:kept\n2.0:", "L", 200 * MiB, "\n1.1:after\n");
+    EXPECT_EQ(catalog_open("\\long", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
+    EXPECT_STREQ(catalog_get(1, 2, 0, "default"), "default");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+    EXPECT_EQ(test_live_blocks(), 3u * 1) << "the line buffer is released";
+    catalog_close(1);
+
+    // Short lines: each counts its bytes and the table's blocks. Some
+    // million lines reach the bound; the lines after it are not read.
+    test_platform_reset();
+    test_add_generated_file("\\many", "1.0:kept\n", "3.0:y\n", 24 * MiB, "1.1:after\n");
+    EXPECT_EQ(catalog_open("\\many", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
+    EXPECT_STREQ(catalog_get(1, 3, 0, "default"), "y");
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+}
+
 TEST_F(catalog, lang_extension)
 {
     const struct {
@@ -185,6 +275,18 @@ TEST_F(catalog, lang_extension)
                  {".xyz", ".xyz"}, {"abcd", ".abcd"}, {"de_DE.UTF-8", ".de_D"}};
     for (const auto &c : cases)
         EXPECT_STREQ(catalog_lang_extension(c.lang), c.extension) << c.lang;
+}
+
+TEST_F(catalog, any_flag_opens_alike)
+{
+    test_set_env("LANG", "de");
+    test_set_env("NLSPATH", "N");
+    test_add_file("N\\zolb.de", "1.0:geladen\n");
+    for (int flag : {0, 1, -1, 0x7fffffff}) {
+        ASSERT_EQ(catalog_open("zolb", flag), CATALOG_LOADED) << flag;
+        EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "geladen") << flag;
+        catalog_close(1);
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "cmdline.h"
+#include "platform/dos_family/cmdline.h"
 
 #include <gtest/gtest.h>
 

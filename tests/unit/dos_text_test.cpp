@@ -1,4 +1,4 @@
-#include "dos_text.h"
+#include "platform/dos_family/dos_text.h"
 
 #include <gtest/gtest.h>
 

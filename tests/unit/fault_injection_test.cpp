@@ -16,8 +16,8 @@
 #include "catalog/catalog.h"
 #include "catalog/line_reader.h"
 #include "catalog/msgtab.h"
-#include "platform.h"
-#include "test_platform.h"
+#include "platform/platform.h"
+#include "platform/test/test_platform.h"
 #include "tests/expected_texts.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "filter/copy.h"
 #include "filter/parse_char.h"
-#include "platform.h"
-#include "test_platform.h"
+#include "platform/platform.h"
+#include "platform/test/test_platform.h"
 #include "tests/expected_texts.h"
 
 #include <gtest/gtest.h>

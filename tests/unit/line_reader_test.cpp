@@ -1,6 +1,6 @@
 #include "catalog/line_reader.h"
-#include "platform.h"
-#include "test_platform.h"
+#include "platform/platform.h"
+#include "platform/test/test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,34 @@ TEST_F(line_reader, read_error_drops_the_partial_line)
 {
     EXPECT_EQ(lines_of("one\ntwo\nthree", 0, 6), lines({"one"}));
     EXPECT_EQ(lines_of("one\n", 0, 4), lines({"one"}));
+}
+
+TEST_F(line_reader, a_line_beyond_the_capacity_limit_is_dropped)
+{
+    // The buffer grows to the limit and no further: a line that fits with its
+    // NUL comes back whole, a longer one gives none, as a read error does.
+    const struct {
+        size_t length, limit;
+        bool whole;
+    } cases[] = {{9, 10, true}, {10, 10, false}, {14, 15, true}, {15, 15, false},
+                 {19, 20, true}, {20, 20, false}, {38, 39, true}, {39, 39, false},
+                 {0, 9, false}, {1000, 100000, true}};
+    for (const auto &c : cases) {
+        test_platform_reset();
+        const std::string line(c.length, 'x');
+        test_add_file("f", line + "\nnext\n");
+        platform_file *file = platform_file_open("f");
+        char *got = read_line(file, 0, nullptr, c.limit);
+        if (c.whole) {
+            ASSERT_NE(got, nullptr) << c.length << " bytes, limit " << c.limit;
+            EXPECT_EQ(std::string(got), line);
+        } else {
+            EXPECT_EQ(got, nullptr) << c.length << " bytes, limit " << c.limit;
+        }
+        platform_release(got);
+        platform_file_close(file);
+        EXPECT_EQ(test_live_blocks(), 0u);
+    }
 }
 
 TEST_F(line_reader, out_of_memory_gives_none)

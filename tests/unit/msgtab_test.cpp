@@ -1,6 +1,6 @@
 #include "catalog/msgtab.h"
-#include "platform.h"
-#include "test_platform.h"
+#include "platform/platform.h"
+#include "platform/test/test_platform.h"
 
 #include <gtest/gtest.h>
 

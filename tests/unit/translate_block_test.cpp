@@ -2,7 +2,7 @@
  * the portable kernel and against the POSIX one with its vector builds. The
  * offsets and lengths cross every edge a 16- or 32-byte vector loop has: its
  * start off alignment, whole vectors, and the tail after them. */
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -29,6 +29,9 @@
  * A case that cannot be started gets status -1 and a reason on the runner's
  * standard error; one that runs for more than 20 s is ended with status -2.
  */
+#include "tests/support/hex_digit.h"
+#include "tests/win32/startup_info.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -45,24 +48,13 @@ struct run_case {
     std::vector<std::string> env;
 };
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool decode_hex(const std::string &hex, std::string &out)
 {
     out.clear();
     if (hex.size() % 2 != 0)
         return false;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int high = hex_digit(hex[i]), low = hex_digit(hex[i + 1]);
+        int high = hex_digit_value(hex[i]), low = hex_digit_value(hex[i + 1]);
         if (high < 0 || low < 0)
             return false;
         out.push_back(static_cast<char>(high * 16 + low));
@@ -149,13 +141,7 @@ long run(const run_case &c, size_t index)
     std::vector<char> line(c.line.begin(), c.line.end());
     line.push_back('\0');
 
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOA startup = startup_with_handles(in, out, err);
     PROCESS_INFORMATION process;
     BOOL started = CreateProcessA(c.program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                   block.data(), c.dir.empty() ? nullptr : c.dir.c_str(), &startup,

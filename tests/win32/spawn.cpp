@@ -1,4 +1,5 @@
-#include "spawn.h"
+#include "tests/win32/spawn.h"
+#include "tests/win32/startup_info.h"
 
 #include <stdio.h>
 
@@ -15,20 +16,18 @@ void set_zolb_path(const char *path)
     }
 }
 
-HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE err)
+HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE err,
+                  const std::string &variables)
 {
     std::string line = "\"" + zolb_path + "\" " + arguments;
-    static const char environment[] = "PATH=C:\\windows\\system32;C:\\windows\0";
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    std::string environment = "PATH=C:\\windows\\system32;C:\\windows";
+    environment.push_back('\0');
+    environment += variables;
+    environment.push_back('\0');
+    STARTUPINFOA startup = startup_with_handles(in, out, err);
     PROCESS_INFORMATION process;
     if (!CreateProcessA(zolb_path.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
-                        const_cast<char *>(environment), nullptr, &startup, &process))
+                        &environment[0], nullptr, &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;

@@ -11,9 +11,11 @@
 void set_zolb_path(const char *path);
 
 /* Starts zolb.exe with `arguments` after argument 0 and the three handles
- * (none leaves that handle closed), in an environment of PATH only. Returns the
- * process handle, or none. */
-HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE err);
+ * (none leaves that handle closed), in an environment of PATH and the
+ * `variables` ("NAME=VALUE" each followed by a NUL) only. Returns the process
+ * handle, or none. */
+HANDLE spawn_zolb(const std::string &arguments, HANDLE in, HANDLE out, HANDLE err,
+                  const std::string &variables = "");
 
 /* A pipe whose one end the child inherits: `child_reads` picks which. */
 struct pipe_ends {
@@ -35,6 +37,17 @@ std::string read_pipe(HANDLE pipe, size_t wanted, DWORD timeout_ms = 10000);
 HANDLE temp_file(const std::string &bytes, DWORD access, std::string *path = nullptr);
 /* The bytes of the file at `path`, which is then deleted. */
 std::string take_file_bytes(const std::string &path);
+
+/* zolb.exe's standard error, in a file: read once the process has ended. */
+struct error_file {
+    std::string path;
+    HANDLE handle = temp_file("", GENERIC_WRITE, &path);
+    std::string take()
+    {
+        CloseHandle(handle);
+        return take_file_bytes(path);
+    }
+};
 
 /* The reason zolb.exe gives for a system error: the system's message without
  * its line end and final full stop. */

@@ -2,24 +2,13 @@
  * going away, output that must not wait for the end of the input, a Ctrl-Z
  * that ends a pipe still open, and the read and write errors with the system's
  * reason. */
-#include "spawn.h"
+#include "tests/win32/spawn.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-/* zolb.exe's standard error, in a file: read once the process has ended. */
-struct error_file {
-    std::string path;
-    HANDLE handle = temp_file("", GENERIC_WRITE, &path);
-    std::string take()
-    {
-        CloseHandle(handle);
-        return take_file_bytes(path);
-    }
-};
 
 TEST(win32_streams, a_reader_that_goes_away_ends_the_copy_quietly)
 {
@@ -119,13 +108,71 @@ TEST(win32_streams, output_that_cannot_be_written_is_a_write_error_with_the_syst
     }
 }
 
-} // namespace
-
-/* The path of zolb.exe comes after GoogleTest's own options. */
-int main(int argc, char **argv)
+/* One more handle of the file at `path`, at its start, for the child. */
+HANDLE open_again(const std::string &path, DWORD access)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc >= 2)
-        set_zolb_path(argv[1]);
-    return RUN_ALL_TESTS();
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+std::string repeated(const std::string &text, size_t times)
+{
+    std::string all;
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+/* In place (standard output a second handle of the input's file, at its
+ * start), LF -> x makes the translation of CR LF lines shorter than the file,
+ * which is cut where the output ends once the input has ended. Not so when:
+ * - the cut fails, for a view of the file is mapped (a mapped file cannot be
+ *   shortened): a write error, and the file keeps its last bytes after the
+ *   translation;
+ * - a read fails (here the first: standard input may not read): what was not
+ *   read is still in the file, which is not cut. */
+TEST(win32_streams, in_place_a_fault_at_the_end)
+{
+    const std::string lines = repeated("ab\r\n", 1000);
+    const struct {
+        const char *name;
+        DWORD input_access;
+        bool mapped;
+        std::string error;
+        std::string file_after;
+    } cases[] = {
+        {"a cut that fails", GENERIC_READ, true,
+         "ZOLB: Write error: " + system_reason(ERROR_USER_MAPPED_FILE) + "\r\n",
+         repeated("abx", 1000) + repeated("ab\r\n", 250)},
+        {"a read error", FILE_READ_ATTRIBUTES | FILE_WRITE_DATA, false,
+         "ZOLB: Read error: " + system_reason(ERROR_ACCESS_DENIED) + "\r\n", lines},
+    };
+    for (const auto &c : cases) {
+        std::string path;
+        HANDLE input = temp_file(lines, c.input_access, &path);
+        HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
+        HANDLE mapping = nullptr;
+        const void *view = nullptr;
+        if (c.mapped) {
+            mapping = CreateFileMappingA(input, nullptr, PAGE_READONLY, 0, 0, nullptr);
+            ASSERT_NE(mapping, nullptr) << c.name;
+            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+            ASSERT_NE(view, nullptr) << c.name;
+        }
+        error_file errors;
+        HANDLE zolb = spawn_zolb("\\n x", input, output, errors.handle);
+        ASSERT_NE(zolb, nullptr) << c.name;
+        EXPECT_EQ(wait_status(zolb), 1) << c.name;
+        EXPECT_EQ(errors.take(), c.error) << c.name;
+        if (c.mapped) {
+            UnmapViewOfFile(view);
+            CloseHandle(mapping);
+        }
+        CloseHandle(input);
+        CloseHandle(output);
+        EXPECT_EQ(take_file_bytes(path), c.file_after) << c.name;
+    }
+}
+
+} // namespace

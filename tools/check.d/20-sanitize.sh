@@ -3,16 +3,14 @@
 # program that made it, and the first failing test ends the stage.
 set -euo pipefail
 source tools/lib.sh
-need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3
+need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3 strace
 
 dir=build/check-sanitize
-cmake -S . -B "$dir" -G Ninja -DZOLB_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZOLB_SANITIZE=ON -DZOLB_WERROR=ON >/dev/null
-cmake --build "$dir" -j "$ZOLB_JOBS"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$ZOLB_JOBS"
 
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitizers' options are the test preset's (CMakePresets.json).
 # The runtime must really be in the program, or every test below proves nothing.
 flags=$(ASAN_OPTIONS=help=1 "$dir/zolb" 2>&1 || true)
 [[ "$flags" == *detect_leaks* ]] || { echo "zolb was built without AddressSanitizer"; exit 1; }
-ctest --test-dir "$dir" --output-on-failure --stop-on-failure -j "$ZOLB_JOBS"
+ctest --preset sanitize -j "$ZOLB_JOBS"

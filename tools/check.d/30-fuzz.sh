@@ -11,10 +11,9 @@ need_packages clang-14 libclang-rt-14-dev cmake ninja-build
 
 dir=build/check-fuzz
 seconds=${ZOLB_FUZZ_SECONDS:-20}
-targets=(fuzz_catalog fuzz_unescape fuzz_parse_char fuzz_read_line fuzz_split fuzz_dos_text)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZOLB_FUZZ=ON -DZOLB_TESTS=OFF -DZOLB_WERROR=ON >/dev/null
-cmake --build "$dir" -j "$ZOLB_JOBS" --target "${targets[@]}"
+targets=(fuzz_catalog fuzz_unescape fuzz_parse_char fuzz_read_line fuzz_split fuzz_dos_text fuzz_copy)
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$ZOLB_JOBS"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

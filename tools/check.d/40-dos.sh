@@ -6,7 +6,7 @@ set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build python3 dosbox
 dir=build/check-dos
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON -DZOLB_TESTS=ON >/dev/null
-cmake --build "$dir" -j "$ZOLB_JOBS"
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j "$ZOLB_JOBS"
 echo "ZOLB.COM: $(stat -c %s "$dir/ZOLB.COM") bytes"
-ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$ZOLB_JOBS"
+ctest --preset dos -j "$ZOLB_JOBS"

@@ -17,11 +17,10 @@ show_skipped() {
 for target in aarch64 s390x armhf ppc64el; do
   dir=build/check-cross-$target
   echo "== $target"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-$target.cmake -DZOLB_WERROR=ON \
-    -DZOLB_TESTS=ON >/dev/null
-  cmake --build "$dir" -j "$ZOLB_JOBS"
+  cmake --preset cross-$target >/dev/null
+  cmake --build --preset cross-$target -j "$ZOLB_JOBS"
   echo "  zolb needs: $(readelf -d "$dir/zolb" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$ZOLB_JOBS" >"$dir/ctest.log" 2>&1; then
+  if ! ctest --preset cross-$target -j "$ZOLB_JOBS" >"$dir/ctest.log" 2>&1; then
     cat "$dir/ctest.log"
     exit 1
   fi

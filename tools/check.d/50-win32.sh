@@ -6,10 +6,8 @@ set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build python3 googletest g++-mingw-w64-x86-64 wine64
 
-dir=build/check-win32
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DZOLB_WERROR=ON \
-  -DZOLB_TESTS=ON >/dev/null
-cmake --build "$dir" -j "$ZOLB_JOBS"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$ZOLB_JOBS"
 
 # A prefix of our own, thrown away afterwards; Wine's chatter off.
 export WINEDEBUG=-all
@@ -27,7 +25,7 @@ trap finish EXIT
 "$wineserver" -p
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 
-timeout 600 ctest --test-dir "$dir" --output-on-failure --timeout 120 -j "$ZOLB_JOBS"
+timeout 600 ctest --preset win32 -j "$ZOLB_JOBS"
 
 readme=build/check-win32-readme
 rm -rf "$readme"

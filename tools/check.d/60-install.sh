@@ -17,10 +17,9 @@ rm -rf "$packages"
 mkdir -p "$packages"
 
 dir=build/check-install
-cmake -S . -B "$dir" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DZOLB_WERROR=ON -DZOLB_TESTS=ON >/dev/null
-cmake --build "$dir" -j "$ZOLB_JOBS"
-ZOLB_README_REQUIRE_ALL=1 ZOLB_KEEP_PACKAGES="$packages" \
-  ctest --test-dir "$dir" --output-on-failure -j "$ZOLB_JOBS" -L shipped
+cmake --preset install >/dev/null
+cmake --build --preset install -j "$ZOLB_JOBS"
+ZOLB_KEEP_PACKAGES="$packages" ctest --preset install -j "$ZOLB_JOBS"
 
 # A machine with no Python and no GoogleTest still builds the program; the
 # configure says in one line that the tests are left out.
@@ -96,5 +95,5 @@ dos=build/check-install-dos
 cmake -S . -B "$dos" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DZOLB_WERROR=ON \
   -DZOLB_TESTS=ON >/dev/null
 cmake --build "$dos" -j "$ZOLB_JOBS"
-(cd "$dos" && cpack -G ZIP >/dev/null && cp zolb-*-dos.zip "$packages/")
+(cd "$dos" && cpack -G ZIP >/dev/null && cp ZOLB*.ZIP "$packages/")
 ls build/packages

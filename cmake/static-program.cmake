@@ -1,0 +1,52 @@
+# The program of the Linux .tar.gz, linked statically so that it runs on any
+# Linux of its processor, whatever C library the system has, or none (an
+# empty root). A static PIE (its own load address random, as the dynamic
+# program's) where the toolchain has the start file for it (glibc's rcrt1.o:
+# amd64 and arm64), plain static elsewhere. A toolchain can take -static-pie
+# and still make a dynamic program or a plain static one (musl-tools' specs
+# ignore the flag), so the trial program is read: it must have no program
+# interpreter, and a static PIE is a position-independent one (ELF type DYN);
+# and it must run (through the emulator of a cross build): the sanitizers'
+# run-times link statically with g++ and crash at start.
+#
+# Sets zolb_static_link to the link flag, or to nothing when no static link
+# works here (no static C library, or the builder's flags need run-time
+# libraries that have no static form, as the sanitizers' do); the target
+# zolb_static is built (as static/zolb) only when it is set.
+set(zolb_static_link "")
+if(NOT ZOLB_SANITIZE AND CMAKE_READELF)
+  set(trial "${PROJECT_BINARY_DIR}/CMakeFiles/zolb-static-trial")
+  file(WRITE "${trial}/main.cpp" "#include <unistd.h>\nint main() { return write(1, \"\", 0); }\n")
+  foreach(flag -static-pie -static)
+    try_compile(linked "${trial}/${flag}" SOURCES "${trial}/main.cpp"
+                LINK_OPTIONS ${flag} COPY_FILE "${trial}/program${flag}")
+    if(linked)
+      execute_process(COMMAND "${CMAKE_READELF}" -h -l "${trial}/program${flag}"
+                      OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+      if(NOT failed AND NOT headers MATCHES "INTERP"
+         AND (flag STREQUAL "-static" OR headers MATCHES "Type: +DYN"))
+        set(ran 0)
+        if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+          execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "${trial}/program${flag}"
+                          RESULT_VARIABLE ran OUTPUT_QUIET ERROR_QUIET)
+        endif()
+        if(ran EQUAL 0)
+          set(zolb_static_link ${flag})
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+endif()
+
+if(zolb_static_link)
+  message(STATUS "The .tar.gz's program is linked with ${zolb_static_link}")
+  add_executable(zolb_static platform/posix/entry.cpp)
+  target_compile_options(zolb_static PRIVATE -fno-exceptions -fno-rtti)
+  target_link_libraries(zolb_static PRIVATE zolb_core zolb_platform_posix)
+  target_link_options(zolb_static PRIVATE ${zolb_static_link})
+  set_target_properties(zolb_static PROPERTIES OUTPUT_NAME zolb
+                        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/static")
+else()
+  message(STATUS "No static link works here: no .tar.gz (its program must be static)")
+endif()
