@@ -24,18 +24,27 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
-#include <linux/kcmp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#if __has_include(<linux/kcmp.h>)
+#include <linux/kcmp.h>
+#elif defined(SYS_kcmp)
+/* A C library that keeps the kernel's headers out (musl's g++ specs): the
+ * value is the kernel's ABI, enum kcmp_type. */
+enum { KCMP_FILE = 0 };
+#endif
+#endif
 
 enum description_answer { ONE_DESCRIPTION, TWO_DESCRIPTIONS, NOT_KNOWN };
 
 /* kcmp of descriptors 0 and 1 of this process, when it may be asked. */
 static description_answer kcmp_of_standard_streams(void)
 {
-#ifdef SYS_kcmp
+#if defined(__linux__) && defined(SYS_kcmp)
     if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) != 0)
         return NOT_KNOWN;
     pid_t self = getpid();
