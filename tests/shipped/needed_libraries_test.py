@@ -3,9 +3,10 @@
 compiler: `readelf -d` names libc.so.N as its only NEEDED library, beside the
 dynamic loader that `readelf -l` names as its interpreter (the C library's own
 part, which some processors' programs name for a symbol such as the stack
-guard). No libstdc++, libm or libgcc_s.
+guard). No libstdc++, libm or libgcc_s. A static program (no interpreter)
+needs no library at all; --static demands one.
 
-    needed_libraries_test.py --program PATH [--readelf READELF]"""
+    needed_libraries_test.py --program PATH [--readelf READELF] [--static]"""
 import argparse
 import os
 import re
@@ -28,6 +29,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--readelf", default="readelf")
+    parser.add_argument("--static", action="store_true", help="the program must be linked statically")
     args = parser.parse_args()
 
     needed = NEEDED.findall(readelf(args.readelf, "-d", args.program))
@@ -35,8 +37,15 @@ def main():
     loader = os.path.basename(interpreter[0]) if interpreter else None
     others = [n for n in needed if not C_LIBRARY.fullmatch(n) and n != loader]
     if not interpreter:
+        if needed:
+            print(f"FAIL: a program without an interpreter that needs {', '.join(needed)}")
+            return 1
         print(f"{args.program} is linked statically: it needs no library")
         return 0
+    if args.static:
+        print(f"FAIL: {args.program} is linked dynamically (interpreter {interpreter[0]}, "
+              f"needs {', '.join(needed)}), wanted a static program")
+        return 1
     print(f"needed libraries: {', '.join(needed)} (interpreter {interpreter[0]})")
     if others:
         print(f"FAIL: the program needs {', '.join(others)} beside the C library")
