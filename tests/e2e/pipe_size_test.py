@@ -25,12 +25,13 @@ import argparse
 import errno
 import fcntl
 import os
-import select
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from pipe_exchange import exchange
 
 SKIPPED = 77
 F_SETPIPE_SZ = 1031
@@ -74,25 +75,6 @@ def has_interpreter(path):
 def start(command, stdin, stdout, env=ENV, pass_fds=()):
     return subprocess.Popen(command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                             env=env, pass_fds=pass_fds)
-
-
-def exchange(in_fd, out_fd, data, deadline):
-    """Writes `data` to in_fd (None: nothing), reading out_fd meanwhile, until
-    len(data) bytes have come out. Returns what came and a problem or None."""
-    came, left = b"", data if in_fd is not None else b""
-    while len(came) < len(data):
-        wait = deadline - time.monotonic()
-        if wait <= 0:
-            return came, "timed out"
-        readable, writable, _ = select.select([out_fd], [in_fd] if left else [], [], wait)
-        if readable:
-            chunk = os.read(out_fd, 1 << 16)
-            if not chunk:
-                return came, "output ended"
-            came += chunk
-        if writable:
-            left = left[os.write(in_fd, left[:1 << 16]):]
-    return came, None
 
 
 def finish(proc, out_fd, deadline):

@@ -9,11 +9,12 @@ that held its output until more input came, or until the end, would leave the
 test waiting: each wait ends with a failure after TIMEOUT seconds."""
 import argparse
 import os
-import select
 import shlex
 import subprocess
 import sys
 import time
+
+from pipe_exchange import exchange
 
 TIMEOUT = 20.0
 
@@ -35,38 +36,6 @@ def translated(data: bytes) -> bytes:
     return data.replace(b"a", b"_")
 
 
-def read_exactly(fd, count, deadline):
-    got = b""
-    while len(got) < count:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            return got, "timed out"
-        chunk = os.read(fd, count - len(got))
-        if not chunk:
-            return got, "output ended"
-        got += chunk
-    return got, None
-
-
-def write_all(fd, data, out_fd, deadline):
-    """Writes `data`, reading what comes out meanwhile, so that a piece larger
-    than the pipes hold cannot stop both sides."""
-    came = b""
-    while data:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            return came, "timed out writing"
-        readable, writable, _ = select.select([out_fd], [fd], [], left)
-        if readable:
-            chunk = os.read(out_fd, 1 << 16)
-            if not chunk:
-                return came, "output ended"
-            came += chunk
-        if writable:
-            data = data[os.write(fd, data[:1 << 16]):]
-    return came, None
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -82,10 +51,7 @@ def main():
     try:
         for number, piece in enumerate(PIECES, 1):
             deadline = time.monotonic() + TIMEOUT
-            came, problem = write_all(in_fd, piece, out_fd, deadline)
-            if problem is None:
-                rest, problem = read_exactly(out_fd, len(piece) - len(came), deadline)
-                came += rest
+            came, problem = exchange(in_fd, out_fd, piece, deadline)
             if problem is None and came != translated(piece):
                 problem = f"wrong bytes {came[:60]!r}..."
             if problem:
@@ -98,7 +64,7 @@ def main():
         # The end of the input ends the output and the program, with status 0.
         proc.stdin.close()
         if not failed:
-            rest, problem = read_exactly(out_fd, 1, time.monotonic() + TIMEOUT)
+            rest, problem = exchange(None, out_fd, b"\0", time.monotonic() + TIMEOUT)
             try:
                 status = proc.wait(timeout=TIMEOUT)
             except subprocess.TimeoutExpired:
