@@ -2,14 +2,15 @@
 # musl-tools, a static program), warnings as errors: it needs no shared
 # library, passes the end-to-end table, and, installed into a prefix and run
 # in an otherwise empty root (no /proc, no C library: as root only), finds
-# its catalogs beside itself and translates.
+# its catalogs beside itself and translates. The build is the preset musl
+# (CMakePresets.json); the rest, which no ctest runs, is here.
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ musl-tools python3 binutils
 version=$(sed -n 's/^project(zolb VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 dir=build/check-musl
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-musl.cmake -DZOLB_WERROR=ON >/dev/null
-cmake --build "$dir" -j "$ZOLB_JOBS"
+cmake --preset musl >/dev/null
+cmake --build --preset musl -j "$ZOLB_JOBS"
 if readelf -lW "$dir/zolb" | grep -q INTERP || readelf -dW "$dir/zolb" | grep -q NEEDED; then
   echo "the musl program is not static:"; readelf -lW -dW "$dir/zolb"; exit 1
 fi

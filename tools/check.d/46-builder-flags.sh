@@ -7,8 +7,11 @@
 # shared run-time of their own, the program needs the C library alone (and its
 # loader), a static one none; the sanitizer builds run every test. Each row
 # builds only what it needs: the program alone, but for the sanitizers.
-# (bench/vectorised, stage 47, looks for the kernel's vector compares in LTO
-# builds.)
+# Each row is a preset of CMakePresets.json (flags-gcc-*, flags-clang-*: its
+# configure and build, and the sanitizers' test preset), in build/check-flags/;
+# the stage makes Debian's flags for its preset, runs the end-to-end table and
+# checks what the program needs. (bench/vectorised, stage 47, looks for the
+# kernel's vector compares in LTO builds.)
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ clang-14 libclang-rt-14-dev llvm-14 llvm-14-linker-tools dpkg-dev \
@@ -18,16 +21,20 @@ root=build/check-flags
 version=$(sed -n 's/^project(zolb VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt's project()"; exit 1; }
 
-# Debian's flags of KIND for the DEB_BUILD_MAINT_OPTIONS given beside
-# hardening=+all.
-debian_flags() {  # OPTIONS KIND
-  DEB_BUILD_MAINT_OPTIONS="hardening=+all $1" DEB_BUILD_OPTIONS= dpkg-buildflags --get "$2"
-}
-
-configure() {  # DIR CMAKE-ARGUMENT...
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja -DZOLB_WERROR=ON -DZOLB_TESTS=OFF "$@" >/dev/null
+# build ROW [DEB_BUILD_MAINT_OPTIONS]: configures and builds the row's preset,
+# flags-ID-ROW of CMakePresets.json (ID gcc or clang), in $root/SHORT-ROW.
+# Options make Debian's flags for them beside hardening=+all, which the preset
+# takes from the environment, as debhelper passes them.
+build() {
+  local preset=flags-$id-$1
+  started=$SECONDS
+  if [ $# -gt 1 ]; then
+    (eval "$(DEB_BUILD_MAINT_OPTIONS="hardening=+all $2" DEB_BUILD_OPTIONS= dpkg-buildflags --export=sh)"
+     cmake --preset "$preset" >/dev/null)
+  else
+    cmake --preset "$preset" >/dev/null
+  fi
+  cmake --build --preset "$preset" -j "$ZOLB_JOBS" -- --quiet
 }
 
 # needed NAME DIR [--static]: the libraries the program needs (the C library
@@ -56,26 +63,24 @@ e2e() {
   printf '  %-20s %s; %s (%d s)\n' "$name" "$(tail -n 1 "$dir/e2e.log")" "$needs" $((SECONDS - started))
 }
 
-# program NAME COMPILER CXXFLAGS LDFLAGS [CMAKE-ARGUMENT...]: builds the program alone.
+# program ROW [DEB_BUILD_MAINT_OPTIONS] [--static]: the program alone, its
+# end-to-end table and the libraries it needs.
 program() {
-  local name=$1 cxx=$2 cxxflags=$3 ldflags=$4
-  shift 4
-  started=$SECONDS
-  configure "$root/$name" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@"
-  cmake --build "$root/$name" --target zolb -j "$ZOLB_JOBS" -- --quiet
+  local row=$1 options=${2:-}
+  build "$row" ${options:+"$options"}
+  e2e "$short-$row" "$root/$short-$row" "${@:3}"
 }
 
-# sanitized NAME COMPILER CXXFLAGS LDFLAGS [CMAKE-ARGUMENT...]: every test.
+# sanitized ROW [DEB_BUILD_MAINT_OPTIONS]: every test, under the test preset's
+# sanitizer options.
 sanitized() {
-  local name=$1 dir=$root/$1
-  program "$@" -DZOLB_TESTS=ON
-  cmake --build "$dir" -j "$ZOLB_JOBS" -- --quiet
+  local name=$short-$1 dir=$root/$short-$1
+  build "$@"
   # The run-time must really be in the program, or the tests prove nothing.
   local flags
   flags=$(ASAN_OPTIONS=help=1 "$dir/zolb" 2>&1 || true)
   [[ "$flags" == *detect_leaks* ]] || { echo "$name: zolb was built without AddressSanitizer"; exit 1; }
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$ZOLB_JOBS" >"$dir/ctest.log" 2>&1; then
+  if ! ctest --preset "flags-$id-$1" -j "$ZOLB_JOBS" >"$dir/ctest.log" 2>&1; then
     cat "$dir/ctest.log"
     echo "$name: the tests failed"
     exit 1
@@ -85,10 +90,10 @@ sanitized() {
     "$(readelf -d "$dir/zolb" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')" $((SECONDS - started))
 }
 
-# coverage NAME COMPILER: the program counts, and writes what it counted.
+# coverage: the program counts, and writes what it counted.
 coverage() {
-  local name=$1 dir=$root/$1
-  program "$name" "$2" --coverage --coverage
+  local name=$short-coverage dir=$root/$short-coverage
+  build coverage
   find "$dir" -name '*.gcda' -delete
   e2e "$name" "$dir"
   local counted
@@ -97,36 +102,26 @@ coverage() {
   echo "    $counted .gcda files written"
 }
 
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-
-for compiler in g++:g++ clang++-14:clang; do
-  cxx=${compiler%:*}
-  short=${compiler#*:}
+# Each compiler: its name, the name of its trees and its presets' ID.
+for compiler in g++:g++:gcc clang++-14:clang:clang; do
+  IFS=: read -r cxx short id <<<"$compiler"
   echo "== $cxx ($($cxx --version | head -n 1))"
-  if [ $cxx = g++ ]; then
+  if [ $id = gcc ]; then
     # Debian's own: DEB_BUILD_MAINT_OPTIONS=sanitize=+address,+undefined, optimize=+lto.
-    options=sanitize=+address,+undefined
-    sanitized g++-sanitize-debian g++ "$(debian_flags $options CXXFLAGS) $(debian_flags $options CPPFLAGS)" \
-      "$(debian_flags $options LDFLAGS)" -DCMAKE_BUILD_TYPE=None
-    options=optimize=+lto
-    program g++-lto-debian g++ "$(debian_flags $options CXXFLAGS) $(debian_flags $options CPPFLAGS)" \
-      "$(debian_flags $options LDFLAGS)" -DCMAKE_BUILD_TYPE=None
-    e2e g++-lto-debian "$root/g++-lto-debian"
+    sanitized sanitize-debian sanitize=+address,+undefined
+    program lto-debian optimize=+lto
   else
     # clang refuses dpkg's -ffat-lto-objects under -Werror: -flto alone.
-    sanitized clang-sanitize $cxx -fsanitize=address,undefined -fsanitize=address,undefined
-    program clang-lto $cxx -flto -flto
-    e2e clang-lto "$root/clang-lto"
+    sanitized sanitize
+    program lto
   fi
-  coverage $short-coverage $cxx
+  coverage
   started=$SECONDS
-  tools/pgo-build $cxx "$root/$short-pgo" -DZOLB_WERROR=ON
+  tools/pgo-build flags-$id-pgo
   needs=$(needed $short-pgo-generate "$root/$short-pgo/generate")
   printf '  %-20s %s\n' $short-pgo-generate "$needs"
   e2e $short-pgo "$root/$short-pgo/use"
   for link in static static-pie; do
-    program $short-$link $cxx "" -$link
-    e2e $short-$link "$root/$short-$link" --static
+    program $link "" --static
   done
 done
