@@ -30,6 +30,8 @@ def _open_streams(mode, root):
     stdout = os.open(f, os.O_RDWR)
     if mode == "ahead":
         os.lseek(stdout, 1, os.SEEK_SET)
+    elif mode == "behind":
+        os.lseek(stdin, 1, os.SEEK_SET)
     elif mode not in ("in place", "in place, both read and write"):
         raise ValueError(f"streams_on {mode!r}")
     return stdin, stdout, "f"

@@ -52,6 +52,7 @@ class Case:
     #                or handle (on POSIX as "shared")
     #   "ahead"      "f" opened for writing once more, one byte ahead
     #   "in place"   "f" opened for writing once more, at the start (< f 1<> f)
+    #   "behind"     the same, standard input moved one byte into "f" (POSIX only)
     #   "in place, both read and write"   the same, standard input opened for
     #                writing too (POSIX only: 0<> f 1<> f)
     #   "two files"  "g", appending (< f >> g)

@@ -237,6 +237,9 @@ CASES += [
          stderr="ZOLB: Eingabedatei ist Ausgabedatei\n".encode(), status=1, systems=NOT_DOS),
     Case("a translation in place", ["a", "_"], files={"f": SAME_FILE}, streams_on="in place",
          stdout=SAME_FILE.replace(b"a", b"_"), systems=NOT_DOS),
+    # The output behind the input: each block is written before where it was read.
+    Case("output behind the input", ["a", "_"], files={"f": SAME_FILE}, streams_on="behind",
+         stdout=SAME_FILE[1:].replace(b"a", b"_") + SAME_FILE[-1:], systems=POSIX_ONLY),
     # Both open alike: only moving one position tells them from one open file.
     Case("a translation in place, both open for reading and writing", ["a", "_"],
          files={"f": SAME_FILE}, streams_on="in place, both read and write",

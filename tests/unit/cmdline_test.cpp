@@ -41,6 +41,7 @@ TEST(cmdline_split, start_up_rules)
         {"\"a b ", {"a b "}},
         // A backslash before a quote is a literal quote; others are ordinary.
         {"\\\" x", {"\"", "x"}},
+        {"x \\\"", {"x", "\""}},
         {"\"a\\\"b\"", {"a\"b"}},
         {"a\\\\b \\", {"a\\\\b", "\\"}},
         // Only the backslash right before the quote counts: no pairs as elsewhere.
@@ -54,10 +55,14 @@ TEST(cmdline_split, counts_arguments_past_the_capacity)
 {
     std::string line = "a b c d";
     std::vector<char> text(line.size() + 1);
-    char *argv[2] = {nullptr, nullptr};
+    char beyond[] = "untouched";
+    char *argv[3] = {nullptr, nullptr, beyond};
     EXPECT_EQ(cmdline_split(line.data(), line.size(), text.data(), argv, 2), 4u);
     EXPECT_STREQ(argv[0], "a");
     EXPECT_STREQ(argv[1], "b");
+    // Nothing is written past the capacity: the Windows start-up counts first
+    // with no array at all (capacity 0).
+    EXPECT_EQ(argv[2], beyond);
 }
 
 TEST(cmdline_split, text_needs_no_more_than_one_byte_beyond_the_line)

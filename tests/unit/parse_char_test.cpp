@@ -31,6 +31,9 @@ const notation_case notation_cases[] = {
     {"a", 97}, {"ab", 97}, {"", 0}, {"\xc3\xa9", 0xc3}, {"\xff", 255},
     // After a caret a high byte counts as signed, minus 64.
     {"^\xc8", 200 - 256 - 64},
+    // At the edge: DEL is 127, 128 the first byte taken as signed. The code out
+    // of 0 to 255 finds no byte, so "^" and byte 128 translates no '@'.
+    {"^\x7f", 127 - 64}, {"^\x80", 128 - 256 - 64},
 };
 
 TEST(parse_char, notation_table)

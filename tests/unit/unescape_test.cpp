@@ -18,6 +18,7 @@ const escape_case escape_cases[] = {
     // A lone trailing backslash is dropped; any other letter stands for itself.
     {"end\\", "end"},
     {"\\q\\X41", "qX41"},
+    {"\\qrs", "qrs"},
     // Hexadecimal: two characters, or three when the first is '0' and the third a digit.
     {"\\x41", "A"},
     {"\\x041", "A"},
@@ -32,6 +33,13 @@ const escape_case escape_cases[] = {
     {"\\x4g", "x4g"},
     {"\\x0x4", "\x04"},
     {"\\xfF", "\xff"},
+    {"\\xa1", "\xa1"},
+    {"\\xA1", "\xa1"},
+    {"\\x0X4", "\x04"},
+    // The third character is taken when it is a hexadecimal digit, '0' included.
+    {"\\x040", "@"},
+    // strtol's reading: white space before the digits, and a '0' last in the group is a digit.
+    {"a\\x 0xb", "a"},
     // A bare "0x" is the number 0: a NUL that ends the text.
     {"\\x0xy", ""},
     {"ab\\x0x", "ab"},
@@ -42,6 +50,10 @@ const escape_case escape_cases[] = {
     {"\\1234", "S4"},
     {"\\9ab", "9ab"},
     {"\\08x", "08x"},
+    // Any one of the three not an octal digit: none is decoded.
+    {"\\811", "811"},
+    {"\\181", "181"},
+    {"\\118", "118"},
     {"\\12", "12"},
     {"\\1", "1"},
     {"\\000rest", ""},
