@@ -86,11 +86,14 @@ def check_dates(z, epoch, program):
 def check_reproduced(package, args, source, work):
     """The same source configured, built and packed anew in a folder of
     another name and depth, in another time zone, a while later: the same
-    bytes."""
+    bytes. It is given the first build's SOURCE_DATE_EPOCH, which a build
+    takes when it is configured: a tree with commits made since its first
+    build was configured would otherwise date the second build otherwise."""
     build = work / "again" / "a" / "deeper" / "build"
     toolchain = cache_value(args.build, "CMAKE_TOOLCHAIN_FILE")
     generator = cache_value(args.build, "CMAKE_GENERATOR")
-    env = dict(os.environ, TZ="America/St_Johns")
+    env = dict(os.environ, TZ="America/St_Johns",
+               SOURCE_DATE_EPOCH=str(source_date_epoch(args.build)))
     for command in ([args.cmake, "-S", str(source), "-B", str(build), "-G", generator,
                      f"-DCMAKE_TOOLCHAIN_FILE={toolchain}", "-DZOLB_TESTS=OFF"],
                     [args.cmake, "--build", str(build), "--target", "zolb"]):

@@ -25,6 +25,8 @@ trap finish EXIT
 "$wineserver" -p
 timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 
+# The test preset runs a failed test again, up to three times in all: Wine now
+# and then fails to start a program when many start at once.
 timeout 600 ctest --preset win32 -j "$ZOLB_JOBS"
 
 readme=build/check-win32-readme
