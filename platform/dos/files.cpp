@@ -7,7 +7,6 @@
 
 struct platform_file {
     uint16_t handle;
-    uint32_t left; /* bytes up to the size at open, not yet read */
     dos_text_file reading;
     uint8_t buffer[256];
 };
@@ -38,8 +37,7 @@ struct platform_file *platform_file_open(const char *path)
         platform_release(file);
         return nullptr;
     }
-    file->left = static_cast<uint32_t>(end.dx) << 16 | end.ax;
-    dos_text_file_start(file->reading);
+    dos_text_file_start(file->reading, static_cast<uint32_t>(end.dx) << 16 | end.ax);
     return file;
 }
 
@@ -47,14 +45,8 @@ int platform_file_getc(struct platform_file *file)
 {
     return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
                               [file](uint8_t *buffer, size_t capacity) -> long {
-                                  uint16_t wanted = static_cast<uint16_t>(
-                                      file->left < capacity ? file->left : capacity);
-                                  if (wanted == 0)
-                                      return 0;
-                                  int32_t got = dos_read(file->handle, buffer, wanted);
-                                  if (got > 0)
-                                      file->left -= static_cast<uint32_t>(got);
-                                  return got;
+                                  return dos_read(file->handle, buffer,
+                                                  static_cast<uint16_t>(capacity));
                               });
 }
 

@@ -8,7 +8,6 @@
 
 struct platform_file {
     HANDLE handle;
-    uint64_t left; /* bytes up to the size at open, not yet read */
     dos_text_file reading;
     uint8_t buffer[4096];
 };
@@ -47,8 +46,7 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->handle = handle;
-    file->left = static_cast<uint64_t>(size.QuadPart);
-    dos_text_file_start(file->reading);
+    dos_text_file_start(file->reading, static_cast<uint64_t>(size.QuadPart));
     return file;
 }
 
@@ -56,14 +54,10 @@ int platform_file_getc(struct platform_file *file)
 {
     return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
                               [file](uint8_t *buffer, size_t capacity) -> long {
-                                  DWORD wanted = static_cast<DWORD>(
-                                      file->left < capacity ? file->left : capacity);
                                   DWORD got = 0;
-                                  if (wanted == 0)
-                                      return 0;
-                                  if (!ReadFile(file->handle, buffer, wanted, &got, nullptr))
+                                  if (!ReadFile(file->handle, buffer, static_cast<DWORD>(capacity),
+                                                &got, nullptr))
                                       return -1;
-                                  file->left -= got;
                                   return static_cast<long>(got);
                               });
 }
