@@ -58,7 +58,8 @@ void platform_stderr_write(const char *bytes, size_t size);
  * the input's: each block is then written where it was read or before, a
  * translation in place. A system that cannot tell two streams of one file
  * apart answers false; one that knows them for one file but cannot see
- * whether the output appends answers true. Changes nothing another process
+ * whether the output appends, or where either stream stands, answers true
+ * (a refusal loses nothing; a copy that reads its output back does). Changes nothing another process
  * can see where the system compares the two streams without moving anything
  * (POSIX: kcmp); where it cannot, a position moved to find the answer is put
  * back at once, and a process that shares it may see the move in between. */

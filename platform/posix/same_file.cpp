@@ -20,7 +20,14 @@
  * which corrupts it. Only that fallback has this window, and under a filter
  * (Docker's default profile, a systemd unit's SystemCallFilter=) it is the
  * one taken. prctl(PR_GET_SECCOMP) is itself seen by a filter; one that kills
- * on prctl would end the program there. */
+ * on prctl would end the program there.
+ *
+ * Once fstat shows one regular file with bytes in it, every other call is a
+ * question whose failure is no answer: a filter that refuses lseek or fcntl
+ * (EPERM), a security module (EACCES), a file system that cannot seek (FUSE's
+ * ESPIPE) leave the positions or the output's O_APPEND unseen, and the two
+ * are taken for one file, as GNU cat does. Only fstat's own failure, which
+ * leaves unseen whether the streams are files at all, lets the copy run. */
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -57,21 +64,47 @@ static description_answer kcmp_of_standard_streams(void)
     return NOT_KNOWN;
 }
 
-/* Whether descriptors 0 and 1, open on one file at one position, share it. */
-static bool one_position_for_both(off_t position)
+/* Whether descriptors 0 and 1, open on one file at one position, share it:
+ * ONE_DESCRIPTION, TWO_DESCRIPTIONS, or NOT_KNOWN when a call the answer
+ * needs fails. The status flags are -1 where they could not be had. */
+static description_answer one_position_for_both(off_t position, int input_flags, int output_flags)
 {
-    int input_flags = fcntl(0, F_GETFL);
-    int output_flags = fcntl(1, F_GETFL);
-    if (input_flags < 0 || output_flags < 0 || input_flags != output_flags)
-        return false;
+    if (input_flags >= 0 && input_flags != output_flags)
+        return TWO_DESCRIPTIONS;
     description_answer compared = kcmp_of_standard_streams();
     if (compared != NOT_KNOWN)
-        return compared == ONE_DESCRIPTION;
+        return compared;
     if (lseek(0, position + 1, SEEK_SET) != position + 1)
-        return false;
+        return NOT_KNOWN;
     off_t output_position = lseek(1, 0, SEEK_CUR);
-    lseek(0, position, SEEK_SET);
-    return output_position == position + 1;
+    /* A position that cannot be put back would make the copy skip a byte. */
+    if (lseek(0, position, SEEK_SET) != position || output_position < 0)
+        return NOT_KNOWN;
+    return output_position == position + 1 ? ONE_DESCRIPTION : TWO_DESCRIPTIONS;
+}
+
+/* One regular file behind both streams, with bytes in it. Every call that
+ * fails here (EPERM or ENOSYS from a sandbox's filter, EACCES from a security
+ * module, ESPIPE from a file system that cannot seek a regular file, as some
+ * FUSE ones) leaves the answer unknown, and unknown is one file: a copy that
+ * reads back what it writes grows the file until a limit stops it, or
+ * corrupts it, while a refusal loses nothing. */
+static bool one_file_read_back(off_t size)
+{
+    off_t input_position = lseek(0, 0, SEEK_CUR);
+    if (input_position < 0)
+        return true;
+    if (input_position >= size)
+        return false; /* nothing left to read: nothing written is read back */
+    int output_flags = fcntl(1, F_GETFL);
+    if (output_flags < 0 || (output_flags & O_APPEND) != 0)
+        return true; /* appending, or not known not to */
+    off_t output_position = lseek(1, 0, SEEK_CUR);
+    if (output_position < 0 || output_position > input_position)
+        return true;
+    if (output_position < input_position)
+        return false;
+    return one_position_for_both(input_position, fcntl(0, F_GETFL), output_flags) != TWO_DESCRIPTIONS;
 }
 
 bool platform_input_is_output(void)
@@ -82,18 +115,7 @@ bool platform_input_is_output(void)
     if (!S_ISREG(input.st_mode) || !S_ISREG(output.st_mode) ||
         input.st_dev != output.st_dev || input.st_ino != output.st_ino)
         return false;
-
-    off_t input_position = lseek(0, 0, SEEK_CUR);
-    if (input_position < 0 || input_position >= input.st_size)
-        return false; /* nothing left to read: nothing written is read back */
-
-    int output_flags = fcntl(1, F_GETFL);
-    if (output_flags >= 0 && (output_flags & O_APPEND) != 0)
-        return true;
-    off_t output_position = lseek(1, 0, SEEK_CUR);
-    if (output_position < 0 || output_position < input_position)
-        return false;
-    if (output_position > input_position)
-        return true;
-    return one_position_for_both(input_position);
+    if (input.st_size == 0)
+        return false; /* an empty file: nothing is there to be read back */
+    return one_file_read_back(input.st_size);
 }
