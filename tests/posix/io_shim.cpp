@@ -23,8 +23,12 @@
  * The real calls are made by syscall(), so that nothing here depends on which
  * object defines read, write and fcntl (a sanitizer's run-time intercepts them
  * too). Both fcntl and fcntl64 are defined here, so <fcntl.h> must not rename
- * the one into the other, as it does under 64-bit file offsets. */
+ * the one into the other, as it does under 64-bit file offsets. A builder's
+ * _FORTIFY_SOURCE (Debian's CPPFLAGS) makes <unistd.h> define read inline,
+ * which clang will not let this file define again; the library defines
+ * __read_chk for the fortified program, and needs no fortified calls itself. */
 #undef _FILE_OFFSET_BITS
+#undef _FORTIFY_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
