@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "platform/posix/own_location.h"
+#include "platform/posix/system_reason.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -43,8 +44,11 @@ static const char *messages_language(void)
  * user's choice and stands. */
 const char *platform_getenv(const char *name)
 {
-    if (strcmp(name, "LANG") == 0)
-        return messages_language();
+    if (strcmp(name, "LANG") == 0) {
+        const char *language = messages_language();
+        posix_remember_messages_language(language); /* the failure's reason speaks it too */
+        return language;
+    }
     const char *value = secure_getenv(name);
     if (value == nullptr && strcmp(name, "NLSPATH") == 0)
         return installed_catalog_folder(ZOLB_NLS_DIR, ZOLB_NLS_FROM_BIN);

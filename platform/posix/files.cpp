@@ -3,6 +3,7 @@
  * A file is read up to the size fstat gives at open, so that one appended to
  * while it loads (a log in the catalog directory) ends there. */
 #include "platform/platform.h"
+#include "platform/posix/system_reason.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -57,6 +58,7 @@ struct platform_file *platform_file_open(const char *path)
     file->next = 0;
     file->filled = 0;
     file->failed = false;
+    posix_remember_catalog_opened(); /* the failure's reason speaks its language */
     return file;
 }
 

@@ -2,6 +2,7 @@
  * a buffer here: the copy loop hands over whole blocks. */
 #include "platform/platform.h"
 #include "platform/posix/pipe_size.h"
+#include "platform/posix/system_reason.h"
 
 #include <errno.h>
 #include <string.h>
@@ -44,7 +45,7 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
         if (got >= 0)
             return got;
         if (errno != EINTR) {
-            *reason = strerror(errno);
+            *reason = posix_system_reason(errno);
             return PLATFORM_IO_FAILED;
         }
     }
@@ -59,7 +60,7 @@ static int write_all(int fd, const uint8_t *bytes, size_t size, const char **rea
             if (errno == EINTR)
                 continue;
             if (reason != nullptr)
-                *reason = strerror(errno);
+                *reason = posix_system_reason(errno);
             return PLATFORM_IO_FAILED;
         }
         if (put == 0) {
