@@ -1,9 +1,11 @@
 # The native build with warnings as errors, by g++ and by the clang 14 that
 # the stage installs (not whatever `clang++` names), and its tests; strace
-# injects read errors into the catalog test (tests/posix/streams_test.py).
+# injects read errors into the catalog test (tests/posix/streams_test.py);
+# locales and libc-l10n give tests/e2e/system_reason_test.py the sources of
+# its locales and the C library's texts.
 set -euo pipefail
 source tools/lib.sh
-need_packages cmake ninja-build g++ clang-14 libgtest-dev python3 strace
+need_packages cmake ninja-build g++ clang-14 libgtest-dev python3 strace locales libc-l10n
 for preset in posix-gcc posix-clang; do
   cmake --preset $preset >/dev/null
   cmake --build --preset $preset -j "$ZOLB_JOBS"

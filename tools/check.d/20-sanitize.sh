@@ -3,7 +3,7 @@
 # program that made it, and the first failing test ends the stage.
 set -euo pipefail
 source tools/lib.sh
-need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3 strace
+need_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev python3 strace locales libc-l10n
 
 dir=build/check-sanitize
 cmake --preset sanitize >/dev/null

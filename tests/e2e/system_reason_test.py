@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The whole failure line in one language: after the catalog's text ("ZOLB:
+Schreibfehler"), the system's reason in the same language where the C library
+has it, in UTF-8 as the catalog's texts, whatever LANGUAGE (which glibc's
+gettext reads and the catalog search does not) or LC_CTYPE say; English with
+the built-in texts.
+
+    system_reason_test.py --program PATH [--catalogs DIR]
+
+The locales come from the test's own environment: de_DE.UTF-8, fr_FR.UTF-8 and
+C.UTF-8 are
+made with localedef into a temporary LOCPATH (the locales package's sources),
+so nothing the system has compiled is needed. The reasons the program must
+show are the C library's own, asked here through strerror_l in that LOCPATH
+(glibc's messages come with libc-l10n). Where a locale cannot be made, or the
+C library has no German text, the test skips (status 77) and says why.
+Failures are a full device (/dev/full, ENOSPC) and a directory as input
+(EISDIR)."""
+import argparse
+import ctypes
+import errno
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))  # tests/expected_texts.py
+from expected_texts import BUILT_IN  # noqa: E402
+
+SKIPPED = 77
+LC_CTYPE, LC_MESSAGES = 0, 5  # glibc's category numbers
+LC_CTYPE_MASK, LC_MESSAGES_MASK = 1 << LC_CTYPE, 1 << LC_MESSAGES
+
+
+def catalog_text(path, key):
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.startswith(key + ":"):
+            return line[len(key) + 1:]
+    raise KeyError(f"{path} has no {key}")
+
+
+def make_locales(locpath):
+    """None when de_DE.UTF-8, fr_FR.UTF-8 and C.UTF-8 are made in `locpath`,
+    else why not."""
+    localedef = shutil.which("localedef")
+    if localedef is None:
+        return "no localedef (libc-bin)"
+    for source, name in [("de_DE", "de_DE.UTF-8"), ("fr_FR", "fr_FR.UTF-8"), ("C", "C.UTF-8")]:
+        if not Path("/usr/share/i18n/locales", source).exists():
+            return f"no locale source /usr/share/i18n/locales/{source} (the locales package)"
+        made = subprocess.run([localedef, "-i", source, "-f", "UTF-8", str(locpath / name)],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if not (locpath / name / "LC_MESSAGES").exists():
+            return f"localedef could not make {name}: {made.stdout.decode(errors='replace')[:300]}"
+    return None
+
+
+def c_library_reason(locpath, locale_name, code):
+    """strerror_l of `code` in `locale_name` as the C library gives it, in
+    UTF-8, or none where the locale cannot be had."""
+    libc = ctypes.CDLL(None)
+    libc.newlocale.restype = ctypes.c_void_p
+    libc.newlocale.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p]
+    libc.strerror_l.restype = ctypes.c_char_p
+    libc.strerror_l.argtypes = [ctypes.c_int, ctypes.c_void_p]
+    os.environ["LOCPATH"] = str(locpath)
+    os.environ.pop("LANGUAGE", None)
+    locale = libc.newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, locale_name.encode(), None)
+    if not locale:
+        return None
+    return libc.strerror_l(code, locale).decode("utf-8")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--catalogs", default=str(Path(__file__).resolve().parents[2] / "nls"),
+                        help="the shipped catalogs (nls/ of the source tree)")
+    options = parser.parse_args()
+    program = str(Path(options.program).resolve())
+    shipped = Path(options.catalogs)
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="zolb-reason-") as work:
+        work = Path(work)
+        locpath = work / "locales"
+        locpath.mkdir()
+        why_not = make_locales(locpath)
+        if why_not is not None:
+            print(f"system reason: skipped: {why_not}")
+            return SKIPPED
+        german = {code: c_library_reason(locpath, "de_DE.UTF-8", code) for code in (errno.ENOSPC, errno.EISDIR)}
+        english = {code: os.strerror(code) for code in german}
+        if german[errno.ENOSPC] is None or german[errno.ENOSPC] == english[errno.ENOSPC]:
+            print(f"system reason: skipped: the C library has no German text for ENOSPC here "
+                  f"({german[errno.ENOSPC]!r}; glibc's messages are in libc-l10n)")
+            return SKIPPED
+        french = c_library_reason(locpath, "fr_FR.UTF-8", errno.ENOSPC)
+        # The catalogs as the installation names them for LANG=ll_TT.UTF-8.
+        nls = work / "nls"
+        nls.mkdir()
+        for language, name in [("de", "de_D"), ("fr", "fr_F")]:
+            shutil.copy(shipped / f"zolb.{language}", nls / f"zolb.{name}")
+        write_de = catalog_text(shipped / "zolb.de", "1.3")
+        read_de = catalog_text(shipped / "zolb.de", "1.2")
+        write_fr = catalog_text(shipped / "zolb.fr", "1.3")
+        empty = work / "empty"
+        empty.mkdir()
+
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LOCPATH": str(locpath),
+                "NLSPATH": str(nls)}
+        base.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+        german_write = f"ZOLB: {write_de}: {german[errno.ENOSPC]}"
+        english_write = f"ZOLB: {BUILT_IN['1.3']}: {english[errno.ENOSPC]}"
+        # name, environment, failure (a full device, a directory as input), the line wanted
+        cases = [
+            ("German", {"LANG": "de_DE.UTF-8"}, "full", german_write),
+            ("German, LANGUAGE=fr", {"LANG": "de_DE.UTF-8", "LANGUAGE": "fr"}, "full", german_write),
+            ("German, LANGUAGE=fr:en", {"LANG": "de_DE.UTF-8", "LANGUAGE": "fr:en"}, "full", german_write),
+            ("German, LC_CTYPE=C: no '?' for the umlauts", {"LANG": "de_DE.UTF-8", "LC_CTYPE": "C"},
+             "full", german_write),
+            ("German by LC_MESSAGES", {"LANG": "C", "LC_MESSAGES": "de_DE.UTF-8"}, "full", german_write),
+            ("German, a read error", {"LANG": "de_DE.UTF-8"}, "directory",
+             f"ZOLB: {read_de}: {german[errno.EISDIR]}"),
+            ("French, LANGUAGE=de", {"LANG": "fr_FR.UTF-8", "LANGUAGE": "de"}, "full",
+             f"ZOLB: {write_fr}: {french}"),
+            ("no catalog: English", {"LANG": "de_DE.UTF-8", "NLSPATH": str(empty)}, "full", english_write),
+            ("no catalog: English, LANGUAGE=de", {"LANG": "de_DE.UTF-8", "LANGUAGE": "de",
+                                                  "NLSPATH": str(empty)}, "full", english_write),
+            ("LC_ALL=C: English, LANGUAGE=de", {"LC_ALL": "C", "LANG": "de_DE.UTF-8", "LANGUAGE": "de"},
+             "full", english_write),
+        ]
+        for name, env, failure, wanted in cases:
+            run_env = dict(base)
+            run_env.update(env)
+            if failure == "full":
+                with open("/dev/full", "wb") as out:
+                    run = subprocess.run([program, "a", "b"], input=b"x\n", stdout=out,
+                                         stderr=subprocess.PIPE, env=run_env, timeout=60)
+            else:
+                fd = os.open(work, os.O_RDONLY | os.O_DIRECTORY)
+                try:
+                    run = subprocess.run([program, "a", "b"], stdin=fd, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE, env=run_env, timeout=60)
+                finally:
+                    os.close(fd)
+            line = run.stderr.decode("utf-8", errors="replace").rstrip("\n")
+            good = line == wanted
+            if run.returncode != 1 or not good:
+                failed += 1
+                print(f"FAIL {name}: status {run.returncode}, {line!r}, wanted {wanted!r}")
+            else:
+                print(f"ok {name}: {line}")
+    print(f"system reason: {len(cases) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
