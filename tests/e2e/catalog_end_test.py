@@ -12,6 +12,8 @@
    ignored, and the program's memory stays near the bound.
 
 Both catalogs are made sparse: the gaps read as NUL bytes and take no disk.
+The writer stops at the builder's file-size limit (ulimit -f), where there is
+one; a limit below the catalog of 1 GiB skips the test.
 The Windows build runs under Wine (`--emulator /usr/lib/wine/wine64
 --text-mode`, in the prefix that WINEPREFIX names), where its errors end in CR
 LF."""
@@ -23,6 +25,8 @@ import subprocess
 import sys
 import threading
 import time
+
+from resource_room import file_size_ceiling, file_size_room
 
 SKIPPED = 77
 TEXT_MODE = False
@@ -85,11 +89,16 @@ def grow_once_reading(proc, path, stop, appended):
         if position or (opened is not None and time.monotonic() - opened > 0.05):
             break
         time.sleep(0.0005)
+    ceiling = file_size_ceiling()
+    line = b"X\n0.0:later\n"
     with open(path, "r+b") as f:
         end = os.fstat(f.fileno()).st_size
         while not stop.is_set():
+            if ceiling is not None and end + 16 * MIB + len(line) > ceiling:
+                time.sleep(0.005)  # at the builder's limit: a log that has stopped
+                continue
             end += 16 * MIB
-            os.pwrite(f.fileno(), b"X\n0.0:later\n", end)
+            os.pwrite(f.fileno(), line, end)
             appended[0] = end
             time.sleep(0.005)
 
@@ -122,6 +131,10 @@ def main():
     TEXT_MODE = options.text_mode
     if options.emulator and "wine" in options.emulator and "WINEPREFIX" not in os.environ:
         print("catalog end: skipped: Wine runs only in a prefix of the test's own (set WINEPREFIX)")
+        return SKIPPED
+    no_room = file_size_room(GIB + 64)
+    if no_room is not None:
+        print(f"catalog end: skipped: {no_room}")
         return SKIPPED
     command = shlex.split(options.emulator) + [options.program]
     root = os.path.join(options.directory or os.getcwd(), "catalog-end")

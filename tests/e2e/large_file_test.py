@@ -17,7 +17,9 @@ The file is sparse: some bytes at its start and at its end and a hole of
 allocated blocks and the bytes of its two ends; the stream through the pipe
 piece by piece as it comes, nothing of it stored. Files the program writes
 stop a MiB beyond the file's size (SIGXFSZ), so that a program that reads its
-own output cannot fill the disk. A file system without holes skips the test."""
+own output cannot fill the disk (or at the builder's own limit, where it is
+below that). A file system without holes skips the test, and so does a
+file-size limit (ulimit -f) below the file's size."""
 import argparse
 import os
 import resource
@@ -29,6 +31,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))  # tests/expected_texts.py
 from expected_texts import BUILT_IN  # noqa: E402
+from resource_room import file_size_room  # noqa: E402
 
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 TIMEOUT = 900  # the pipe's 4 GiB under a slow emulator
@@ -79,6 +82,9 @@ def open_at(path, flags, position):
 
 def limit_file_size():
     limit = SIZE + (1 << 20)
+    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+    if hard != resource.RLIM_INFINITY:
+        limit = min(limit, hard)  # at least SIZE: file_size_room has seen to it
     resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
 
@@ -162,6 +168,10 @@ def main():
     options = parser.parse_args()
     command = shlex.split(options.emulator) + [str(Path(options.program).resolve())]
     failed = 0
+    no_room = file_size_room(SIZE)
+    if no_room is not None:
+        print(f"skipped: {no_room}")
+        return SKIPPED
     with tempfile.TemporaryDirectory(prefix="zolb-large-") as work:
         work = Path(work)
         make_file(work / "big")

@@ -30,6 +30,8 @@ import signal
 import subprocess
 import sys
 
+from resource_room import process_limit_text
+
 SKIPPED = 77
 MIB = 1024 * 1024
 CONTENT = b"abcdefgh" * (MIB // 8)
@@ -73,6 +75,10 @@ def why_kcmp_cannot_be_used(fd):
     return None
 
 
+class NoRoom(Exception):
+    """The builder's limits leave no room for the processes the test starts."""
+
+
 def run_together(program, count, fd, env):
     """Starts `count` programs with `fd` as standard input and output, all
     held at a gate until the last is forked, so that they run at once.
@@ -81,7 +87,16 @@ def run_together(program, count, fd, env):
     children = []
     for _ in range(count):
         err_read, err_write = os.pipe()
-        pid = os.fork()
+        try:
+            pid = os.fork()
+        except BlockingIOError as error:  # EAGAIN: a limit on processes
+            for fd in (err_read, err_write, gate_read, gate_write):
+                os.close(fd)
+            for pid, err in children:  # let go at the gate, they refuse and end
+                os.close(err)
+                os.waitpid(pid, 0)
+            raise NoRoom(f"{count} programs at once could not be started ({error.strerror}; "
+                         f"ulimit -u is {process_limit_text()})") from error
         if pid == 0:
             try:
                 os.close(gate_write)
@@ -177,7 +192,12 @@ def main():
 
         accepted = wrong = changed_rounds = moved_rounds = 0
         for _ in range(options.rounds):
-            for status, stderr in run_together(options.program, options.processes, fd, env):
+            try:
+                results = run_together(options.program, options.processes, fd, env)
+            except NoRoom as no_room:
+                print(f"shared description: skipped: {no_room}")
+                return SKIPPED
+            for status, stderr in results:
                 if status == 0:
                     accepted += 1
                 elif status != 1 or stderr != INPUT_IS_OUTPUT:
