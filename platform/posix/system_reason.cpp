@@ -100,10 +100,12 @@ const char *posix_system_reason(int error)
     if (!catalog_opened || language == nullptr || language[0] == '\0' ||
         strchr(language, ':') != nullptr || raised_privileges())
         return strerror(error);
-    locale_t locale = utf8_messages_locale(language);
+    /* Kept, not freed: the text may lie in it, and the run ends after the
+     * report. */
+    static locale_t locale = static_cast<locale_t>(0);
+    if (locale == static_cast<locale_t>(0))
+        locale = utf8_messages_locale(language);
     if (locale == static_cast<locale_t>(0))
         return strerror(error);
-    /* The locale is kept: the text may lie in it, and the run ends after the
-     * report. */
     return reason_with_language(error, locale, language);
 }

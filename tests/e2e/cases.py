@@ -170,10 +170,15 @@ CASES += [
 # Failures of the streams (POSIX): the error with the system's reason, and
 # status 1. A small input meets the failure at the last write; 1 MiB, larger
 # than any block the program reads, meets it inside the copy.
+# The reason follows the catalog's language where the C library has texts in
+# it (tests/e2e/system_reason_test.py asks it for German); the German catalog
+# of these rows is found as the language xx, which no C library knows, so
+# that the reason is the English one on every system.
 NO_SPACE = b": No space left on device\n"
 BAD_DESCRIPTOR = b": Bad file descriptor\n"
 CASES += [Case(name, ["a", "b"], stdin=stdin, stdin_from=stdin_from, stdout_to=stdout_to,
-               files={"nls/zolb.de": GERMAN} if german else {}, env=GERMAN_ENV if german else {},
+               files={"nls/zolb.xx": GERMAN} if german else {},
+               env=dict(GERMAN_ENV, LANG="xx") if german else {},
                stderr=stderr, status=1, systems=POSIX_ONLY)
           for name, stdin, stdin_from, stdout_to, german, stderr in [
     ("output on a full device", b"abc", None, "full", False, WRITE_ERROR + NO_SPACE),
