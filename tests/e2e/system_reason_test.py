@@ -111,6 +111,14 @@ def main():
         base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LOCPATH": str(locpath),
                 "NLSPATH": str(nls)}
         base.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+        if "ASAN_OPTIONS" in base:
+            # glibc's newlocale leaks the list it makes of LOCPATH (even after
+            # freelocale): a leak of the C library's, not of the program's.
+            suppressions = work / "lsan-suppressions"
+            suppressions.write_text("leak:argz_add_sep\n")
+            base["LSAN_OPTIONS"] = ":".join(filter(None, [base.get("LSAN_OPTIONS"),
+                                                          f"suppressions={suppressions}",
+                                                          "print_suppressions=0"]))
         german_write = f"ZOLB: {write_de}: {german[errno.ENOSPC]}"
         english_write = f"ZOLB: {BUILT_IN['1.3']}: {english[errno.ENOSPC]}"
         # name, environment, failure (a full device, a directory as input), the line wanted
