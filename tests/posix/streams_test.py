@@ -35,7 +35,9 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))  # tests/expected_texts.py
+sys.path.insert(0, str(HERE.parent / "e2e"))  # tests/e2e/resource_room.py
 from expected_texts import BUILT_IN, usage_screen  # noqa: E402
+from resource_room import file_size_room  # noqa: E402
 
 TIMEOUT = 60
 SKIPPED = 77
@@ -52,6 +54,13 @@ class Skip(Exception):
 
 class Failure(Exception):
     pass
+
+
+def need_file_room(size):
+    """Skips the check where the builder's file-size limit is below `size`."""
+    no_room = file_size_room(size)
+    if no_room is not None:
+        raise Skip(no_room)
 
 
 def show(data):
@@ -184,6 +193,7 @@ def check_short_writes(program, work, rng):
     """Writes that the system takes in part, or interrupts, and short reads:
     the copy goes on from the first byte not yet written, into a pipe and into
     a file, from a pipe and from a file."""
+    need_file_room(3 * MIB + 12345)
     data = random_bytes(rng, 3 * MIB + 12345)
     wanted = translated(data, 0x61, 0x5f)
     (work / "in").write_bytes(data)
@@ -227,6 +237,7 @@ def check_stop_and_continue(program, work, rng):
     """A pipeline stopped (SIGSTOP, as a shell's Ctrl-Z) and continued while
     the program waits on a full pipe: its write comes back short, and the
     output must still be exact."""
+    need_file_room(24 * MIB)
     data = random_bytes(rng, 24 * MIB)
     (work / "in").write_bytes(data)
     stops = stops_on_full_pipe = 0
@@ -502,6 +513,7 @@ def check_differential(program, work, rng):
     same pair) on random bytes and random pairs, at sizes on both sides of
     the blocks, from and into pipes and files."""
     tr = shutil.which("tr")
+    need_file_room(2 * MIB)
     sizes = BOUNDARIES + [rng.randrange(1, 2 * MIB) for _ in range(10)]
     for number, size in enumerate(sizes):
         # Some inputs of few byte values, so that the match is frequent.
