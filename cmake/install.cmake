@@ -1,8 +1,8 @@
 # Installation and packages. POSIX: the program, its man page, the shipped
 # catalogs with their territory links, the documents; CPack makes a .tar.gz of
 # them (the Debian package is made by debian/). DOS and Windows: the program,
-# the catalogs converted to the consoles' code pages, README.TXT and
-# LICENSE.TXT; CPack makes a .zip.
+# the catalogs converted to the consoles' code pages, README.TXT, LICENSE.TXT
+# and NEWS.TXT; CPack makes a .zip.
 include(GNUInstallDirs)
 
 # The catalog directory the POSIX program reads when NLSPATH is unset. Empty
@@ -121,7 +121,7 @@ that holds the program (see
     list(APPEND zolb_docs "${PROJECT_BINARY_DIR}/doc/${page}")
   endforeach()
   add_custom_target(zolb_docs ALL DEPENDS ${zolb_docs})
-  install(FILES ${zolb_docs} DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  install(FILES ${zolb_docs} NEWS DESTINATION "${CMAKE_INSTALL_DOCDIR}")
   if(ZOLB_LICENSE_FILE STREQUAL "LICENSE")
     install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
   endif()
@@ -145,8 +145,8 @@ that holds the program (see
   # processor as Debian names it; the package of a cross build too), holding
   # bin/, share/ as installed under a prefix, to be unpacked where the user
   # wants (/opt, ~/.local): the program finds its catalogs from its own
-  # folder. Its entries are owned by 0:0 and dated from SOURCE_DATE_EPOCH, or
-  # else the commit's date, whoever makes it (cmake/tgz-entries.cmake).
+  # folder. Its entries are owned by 0:0 and dated by the rule of
+  # cmake/source-date-epoch.cmake, whoever makes it (cmake/tgz-entries.cmake).
   if(zolb_static_link)
     set(CPACK_PACKAGE_NAME zolb)
     set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
@@ -236,6 +236,8 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   endif()
   configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
   configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
+  # NEWS is ASCII, as README.TXT is: one text for every code page.
+  configure_file(NEWS "${PROJECT_BINARY_DIR}/NEWS.TXT" @ONLY NEWLINE_STYLE DOS)
 
   # Two builds of one source make the same .zip, byte for byte: its entries
   # carry one time; zolb.exe's link time is that time too, which MinGW's ld
@@ -244,6 +246,7 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   # of their names (cmake/reproducible-zip.cmake). TZ=UTC: a .zip holds
   # local times.
   include(${PROJECT_SOURCE_DIR}/cmake/source-date-epoch.cmake)
+  zolb_source_date("${PROJECT_SOURCE_DIR}" zolb_source_date_epoch)
   set_property(TARGET zolb PROPERTY CXX_LINKER_LAUNCHER
                "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${zolb_source_date_epoch} TZ=UTC)
   install(CODE "set(ENV{SOURCE_DATE_EPOCH} ${zolb_source_date_epoch})")
@@ -256,7 +259,8 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   else()
     install(PROGRAMS "$<TARGET_FILE:zolb>" DESTINATION .) # raw bytes, nothing to strip
   endif()
-  install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
+  install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT"
+                "${PROJECT_BINARY_DIR}/NEWS.TXT" DESTINATION .)
   install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
 
   # The .zip unpacks into the folder the user chooses, as C:\ZOLB.

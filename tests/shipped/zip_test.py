@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The .zip of the DOS or Windows build, made by CPack from a configured build:
-it holds the program, README.TXT, LICENSE.TXT and the catalogs exactly as
+it holds the program, README.TXT, LICENSE.TXT, NEWS.TXT and the catalogs exactly as
 tools/dos-catalogs writes them; its texts have CR LF line ends; its name and
 README.TXT say which machine the program needs (a 386 for ZOLB.COM; 64-bit
 Windows for zolb.exe, which is an x86-64 program, stripped); the DOS .zip's
@@ -290,7 +290,7 @@ def main():
 
         with zipfile.ZipFile(package) as z:
             names = {n for n in z.namelist() if not n.endswith("/")}
-            expected = set(want) | {program, "README.TXT", "LICENSE.TXT"}
+            expected = set(want) | {program, "README.TXT", "LICENSE.TXT", "NEWS.TXT"}
             for n in sorted(names ^ expected):
                 fault(f"{package.name} {'holds' if n in names else 'lacks'} {n}")
             for n, data in want.items():
@@ -305,6 +305,12 @@ def main():
             if license_text != (source / "LICENSE").read_text():
                 fault("LICENSE.TXT is not LICENSE")
             readme = crlf_text("README.TXT", z.read("README.TXT"))
+            # README.TXT is ASCII, which every code page shows alike: so is NEWS.TXT.
+            news = z.read("NEWS.TXT") if "NEWS.TXT" in names else b""
+            if not news.isascii() or crlf_text("NEWS.TXT", news) != (source / "NEWS").read_text():
+                fault("NEWS.TXT is not NEWS in ASCII with CR LF line ends")
+            if not z.read("README.TXT").isascii():
+                fault("README.TXT is not ASCII")
             if args.system == "win32" and program in names:
                 check_windows_program(z.read(program))
             check_dates(z, source_date_epoch(args.build), program)
