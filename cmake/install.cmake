@@ -206,6 +206,26 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     # configure_file turns the template's own line ends into CR LF, not those
     # of a value it puts in.
     string(APPEND ZOLB_ZIP_LANGUAGES "    LANG=${lang}${gap}${name}, code page ${code_page}\r\n")
+    string(REGEX REPLACE " .*" "" language "${name}")
+    list(APPEND zolb_zip_code_pages "${code_page}")
+    if(NOT language IN_LIST zolb_zip_languages_${code_page})
+      list(APPEND zolb_zip_languages_${code_page} "${language}")
+    endif()
+  endforeach()
+  # DOSBox starts in code page 437 and switches with KEYB, which takes a
+  # keyboard layout that has the code page: one line for each code page of
+  # the catalogs.
+  set(zolb_keyb_850 us)
+  set(zolb_keyb_852 pl)
+  set(zolb_keyb_866 ru)
+  list(REMOVE_DUPLICATES zolb_zip_code_pages)
+  set(zolb_zip_keyb "")
+  foreach(code_page IN LISTS zolb_zip_code_pages)
+    if(NOT zolb_keyb_${code_page})
+      message(FATAL_ERROR "README.TXT names no KEYB layout for code page ${code_page}")
+    endif()
+    list(JOIN zolb_zip_languages_${code_page} ", " languages)
+    string(APPEND zolb_zip_keyb "    KEYB ${zolb_keyb_${code_page}} ${code_page}      ${languages}\r\n")
   endforeach()
   if(ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_SYSTEM "DOS")
@@ -222,7 +242,17 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_CD "    C:\r\n    CD \\ZOLB")
     set(ZOLB_ZIP_PATH "PATH C:\\ZOLB;%PATH%")
     set(ZOLB_ZIP_PATH_WHERE "in AUTOEXEC.BAT, which DOS runs at every start")
-    set(ZOLB_ZIP_CODE_PAGE "In DOSBox, KEYB shows the code page in use; CHCP shows it where\r\nCOMMAND.COM has that command, as in MS-DOS.")
+    set(ZOLB_ZIP_CODE_PAGE "DOSBox starts in code page 437. KEYB with a keyboard layout and the code\r
+page switches it, KEYB alone shows the code page in use:\r
+\r
+${zolb_zip_keyb}\r
+In MS-DOS and its kin the code page is made ready at start: CONFIG.SYS\r
+names the country and the code page (COUNTRY=048,852,C:\\DOS\\COUNTRY.SYS\r
+for Poland, 042 the Czech Republic, 007 Russia) with the display driver\r
+that your DOS's manual gives, and AUTOEXEC.BAT loads the keyboard (as\r
+KEYB PL,852). Where COMMAND.COM has CHCP, CHCP shows the code page in use\r
+and CHCP 852 switches to one that was made ready.")
+    set(ZOLB_ZIP_STATUS "")
   else()
     set(ZOLB_ZIP_SYSTEM "the Windows console")
     set(ZOLB_ZIP_COMMAND "zolb")
@@ -233,6 +263,10 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_PATH "set PATH=C:\\ZOLB;%PATH%")
     set(ZOLB_ZIP_PATH_WHERE "for the console window it is typed in")
     set(ZOLB_ZIP_CODE_PAGE "CHCP shows the code page in use, and CHCP 850 sets it.")
+    set(ZOLB_ZIP_STATUS ", when standard input and\r
+output are one file that the output would overrun (\"ZOLB: Input file is\r
+output file\", nothing is written), and when the reader of the output\r
+pipe went away (nothing is shown)")
   endif()
   configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
   configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)

@@ -147,17 +147,80 @@ def check_readme_outputs(drive_c, ways, where):
             fault(f"{where} at C:\\, README.TXT's {' | '.join(way)} then ZOLB gives {got!r}")
 
 
-def check_readme_steps_in_dosbox(unpacked, readme):
+def code_page_steps(readme, languages):
+    """README.TXT's KEYB line for each code page of the catalogs, with the
+    first catalog of that code page and the LANG that reaches it:
+    [(KEYB command, code page, LANG, catalog)]."""
+    keyb = {int(cp): f"KEYB {layout} {cp}"
+            for layout, cp in re.findall(r"^    KEYB (\w+) (\d+) ", readme, re.M)}
+    steps, seen = [], set()
+    for lang, catalog, code_page in languages:
+        if int(code_page) in seen:
+            continue
+        seen.add(int(code_page))
+        if int(code_page) not in keyb:
+            fault(f"README.TXT gives no KEYB command for code page {code_page} (zolb.{catalog})")
+            continue
+        steps.append((keyb[int(code_page)], int(code_page), lang, catalog))
+    return steps
+
+
+def code_page_batch(steps, readme):
+    """For each step: the KEYB command as README.TXT gives it, KEYB alone
+    (which names the code page in use), then ZOLB with one argument, through
+    RUNNER.COM (COMMAND.COM cannot redirect standard error), with the
+    variables of README.TXT's SET lines and the step's LANG. The batch's
+    lines, and RUNNER.COM's control files by their names."""
+    env = dict(line[4:].split("=", 1) for line in readme_steps(readme) if line.upper().startswith("SET "))
+    lines, controls = [], {}
+    for number, (keyb, _code_page, lang, _catalog) in enumerate(steps):
+        variables = dict(env, LANG=lang, PATH="Z:\\")
+        fields = ["C:\\ZOLB\\ZOLB.COM", " x", "C:\\ZOLB", "NUL", "NUL", f"C:\\CP{number}.ERR",
+                  f"C:\\CP{number}.ST"] + [f"{k}={v}" for k, v in variables.items()] + [""]
+        controls[f"CP{number}.RUN"] = "".join(f + "\0" for f in fields).encode("ascii")
+        lines += [f"{keyb} > C:\\CP{number}.SET", f"KEYB > C:\\CP{number}.NOW",
+                  f"C:\\RUNNER.COM C:\\CP{number}.RUN"]
+    return lines, controls
+
+
+def check_code_pages(drive_c, steps, source, version):
+    """DOSBox took README.TXT's KEYB command without an error and then used
+    the catalog's code page; and ZOLB wrote the catalog's text in that code
+    page, byte for byte."""
+    for number, (keyb, code_page, lang, catalog) in enumerate(steps):
+        def read(suffix):
+            path = drive_c / f"CP{number}.{suffix}"
+            return path.read_bytes() if path.exists() else b""
+        said, now = read("SET").decode("latin-1").strip(), read("NOW").decode("latin-1").strip()
+        if not re.fullmatch(rf"Keyboard layout \w+ loaded for codepage {code_page}", said):
+            fault(f"in DOSBox, README.TXT's {keyb} says {said!r}")
+        if not now.startswith(f"Codepage {code_page} has been loaded"):
+            fault(f"in DOSBox, after README.TXT's {keyb}, KEYB says {now!r}")
+        want = text_mode_usage_screen(catalog_texts(source / "nls" / f"zolb.{catalog}"), version)
+        if read("ERR") != want.encode(f"cp{code_page}") or read("ST").split()[:1] != [b"1"]:
+            fault(f"in DOSBox, after {keyb}, LANG={lang} ZOLB x shows {read('ERR')!r} "
+                  f"(status {read('ST')!r}), not zolb.{catalog} in CP{code_page}")
+
+
+def check_readme_steps_in_dosbox(unpacked, readme, runner, languages, source, version):
     """README.TXT followed as it stands in DOSBox, the .zip unpacked to
     C:\\ZOLB: at C:\\, its steps, then ZOLB with a file to translate, whose
-    output must be the translation, not "Illegal command"."""
+    output must be the translation, not "Illegal command"; then, for each
+    code page of the catalogs, its KEYB command and ZOLB in a language of
+    that code page."""
     sys.path.insert(0, str(Path(__file__).parents[1] / "e2e"))
     from backend_dos import _dosbox, _dosbox_config  # noqa: E402
     work = Path(tempfile.mkdtemp(prefix="zolb-zip-readme-"))
     try:
         shutil.copytree(unpacked, work / "ZOLB")
+        shutil.copyfile(runner, work / "RUNNER.COM")
         (work / "IN.TXT").write_bytes(b"a;b;c\r\n")
         batch, ways = readme_step_batch(readme, "ZOLB")
+        steps = code_page_steps(readme, languages)
+        lines, controls = code_page_batch(steps, readme)
+        batch += "\r\n".join(["C:", "CD \\", *lines]).encode("ascii") + b"\r\n"
+        for name, control in controls.items():
+            (work / name).write_bytes(control)
         (work / "CASES.BAT").write_bytes(batch)
         (work / "dosbox.conf").write_text(_dosbox_config(work, []))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
@@ -165,6 +228,9 @@ def check_readme_steps_in_dosbox(unpacked, readme):
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, env=env, cwd=work, check=False)
         check_readme_outputs(work, ways, "in DOSBox")
+        check_code_pages(work, steps, source, version)
+        if not {852, 866} <= {code_page for _, code_page, _, _ in steps}:
+            fault(f"README.TXT's code-page steps {steps} leave out Polish's 852 or Russian's 866")
     finally:
         shutil.rmtree(work)
 
@@ -341,7 +407,8 @@ def main():
             check_readme_steps_under_wine(args.wine, work / "unpacked", readme)
         if args.dos_runner and args.system == "dos":
             ran = check_under_dosbox(args.dos_runner, work / "unpacked", languages, source, args.version)
-            check_readme_steps_in_dosbox(work / "unpacked", readme)
+            check_readme_steps_in_dosbox(work / "unpacked", readme, args.dos_runner, languages, source,
+                                         args.version)
         where = "under Wine" if args.system == "win32" else "in DOSBox"
         reproduced = ""
         if args.reproduce:
