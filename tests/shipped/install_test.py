@@ -49,20 +49,24 @@ def run_step(step, **kw):
     return proc.stdout
 
 
+def configure_and_build(args, source, build, prefix):
+    configure = [args.cmake, "-S", str(source), "-B", str(build), "-G", args.generator,
+                 f"-DCMAKE_INSTALL_PREFIX={prefix}", "-DZOLB_TESTS=OFF"]
+    if args.cxx:
+        configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
+    if args.toolchain:
+        configure.append(f"-DCMAKE_TOOLCHAIN_FILE={args.toolchain}")
+    for step in (configure, [args.cmake, "--build", str(build)]):
+        run_step(step)
+
+
 def build_and_install(args, work):
     """Configured for work/configured, where nothing is ever installed;
     installed into work/prefix."""
     prefix = work / "prefix"
     build = work / "build"
-    configure = [args.cmake, "-S", args.source, "-B", str(build), "-G", args.generator,
-                 f"-DCMAKE_INSTALL_PREFIX={work / 'configured'}", "-DZOLB_TESTS=OFF"]
-    if args.cxx:
-        configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
-    if args.toolchain:
-        configure.append(f"-DCMAKE_TOOLCHAIN_FILE={args.toolchain}")
-    for step in (configure, [args.cmake, "--build", str(build)],
-                 [args.cmake, "--install", str(build), "--prefix", str(prefix)]):
-        run_step(step)
+    configure_and_build(args, args.source, build, work / "configured")
+    run_step([args.cmake, "--install", str(build), "--prefix", str(prefix)])
     return build, prefix
 
 
@@ -199,12 +203,7 @@ def make_tarball(args, build, out, date, user=None):
     command = [str(cpack if cpack.exists() else "cpack"), "--config", str(build / "CPackConfig.cmake"),
                "-G", "TGZ", "-B", str(out)]
     if user is not None:
-        # The user may read what the build reads from the source tree, which
-        # may lie in a folder of root's alone (a clone in /root or a Debian
-        # home, mode 0700): it reads past the permissions, as root does, and
-        # writes as itself.
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
-                   "--inh-caps=+dac_read_search", "--ambient-caps=+dac_read_search",
                    "sh", "-c", 'umask 002 && exec "$@"', "sh"] + command
         env["HOME"] = str(out)
     out.mkdir()
@@ -296,6 +295,36 @@ def man_finds_page_from_path(tree):
         fault(f"man -w zolb with {tree / 'bin'} in PATH finds {found!r}")
 
 
+def check_other_user(args, source, work, date):
+    """The .tar.gz made by another user under umask 002 is the bytes root
+    makes of the same build. That build is made from a copy of the source
+    that the user may read: the source may lie in a folder of root's alone (a
+    clone in /root or in a Debian home, mode 0700), and packing reads from
+    it."""
+    nobody = 65534
+    os.chmod(work, 0o755)
+    copy = work / "readable-source"
+
+    def builds_and_history(folder, names):
+        if Path(folder) != source:
+            return []
+        return [n for n in names if n == ".git" or n.startswith("build")
+                or (Path(folder) / n / "CMakeCache.txt").exists()]
+
+    shutil.copytree(source, copy, symlinks=True, ignore=builds_and_history)
+    for path in [copy, *copy.rglob("*")]:
+        if not path.is_symlink():
+            path.chmod(path.stat().st_mode | 0o444 | (0o111 if path.is_dir() else 0))
+    build = work / "other-user-build"
+    configure_and_build(args, copy, build, work / "configured")
+    mine = make_tarball(args, build, work / "tgz-root", date)
+    for path in [build, *build.rglob("*")]:
+        os.lchown(path, nobody, nobody)
+    other = make_tarball(args, build, work / "tgz-nobody", date, user=nobody)
+    if other.read_bytes() != mine.read_bytes():
+        fault(f"{mine.name} made by uid {nobody} differs from the one made by root")
+
+
 def check_tarball(args, source, work, build, emulator):
     given = 1700000000
     tgz = make_tarball(args, build, work / "tgz-given", given)
@@ -305,14 +334,7 @@ def check_tarball(args, source, work, build, emulator):
     check_entries(make_tarball(args, build, work / "tgz-unset", None), top, date,
                   f"SOURCE_DATE_EPOCH unset: {why}")
     if os.geteuid() == 0:
-        # Made by another user: the same bytes.
-        nobody = 65534
-        os.chmod(work, 0o755)
-        for path in [build, *build.rglob("*")]:
-            os.lchown(path, nobody, nobody)
-        other = make_tarball(args, build, work / "tgz-nobody", given, user=nobody)
-        if other.read_bytes() != tgz.read_bytes():
-            fault(f"{tgz.name} made by uid {nobody} differs from the one made by root")
+        check_other_user(args, source, work, given)
 
     opt = work / "opt"
     opt.mkdir()
@@ -338,7 +360,7 @@ def check_tarball(args, source, work, build, emulator):
     shell = {"PATH": "/usr/bin:/bin", "HOME": str(home)}
     # In the shell that typed them, with a PATH that lacks ~/.local/bin, as
     # on Debian until the next login: zolb is found by its name.
-    found = run_step(["sh", "-ec", f"{install}\ncommand -v zolb"], env=shell, cwd=tgz.parent).split()
+    found = run_step(["sh", "-ec", f"{install}\ncommand -v zolb || echo none"], env=shell, cwd=tgz.parent).split()
     if found[-1:] != [str(local / "bin" / "zolb")]:
         fault(f"after the README's ~/.local commands, the shell that ran them finds zolb at {found[-1:]}")
     if not emulator:
@@ -350,7 +372,7 @@ def check_tarball(args, source, work, build, emulator):
     profile = Path("/etc/skel/.profile")
     if profile.is_file():
         shutil.copy(profile, home / ".profile")
-        login = subprocess.run(["sh", "-lc", "command -v zolb"], env=shell, capture_output=True,
+        login = subprocess.run(["sh", "-lc", "command -v zolb || echo none"], env=shell, capture_output=True,
                                text=True, cwd=home).stdout.split()
         if login[-1:] != [str(local / "bin" / "zolb")]:
             fault(f"a login shell with Debian's ~/.profile finds zolb at {login[-1:]}")
@@ -396,7 +418,7 @@ def main():
                         help="run the program through this command (a cross build's qemu-user)")
     parser.add_argument("--version", required=True)
     args = parser.parse_args()
-    source = Path(args.source)
+    source = Path(args.source).resolve()
     work = Path(tempfile.mkdtemp(prefix="zolb-install-"))
     try:
         build, prefix = build_and_install(args, work)
