@@ -7,13 +7,16 @@ installed catalogs must be the ones tools/nls_catalogs.py lists (the CMake
 install and the Python tools read nls/catalogs each on their own), and every
 territory must reach its catalog. Then the same from a link to the program,
 from a DESTDIR staging moved into place, and from the .tar.gz: its entries
-(`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH, the
-commit or debian/changelog, byte for byte the same whoever makes it; its program static,
-unpacked in an /opt of its own, reached through a link, its man page found
-from PATH; the README's ~/.local commands, install and removal; and, when the
-test runs as root, the program run in an otherwise empty root (chroot, no
-/proc), and set-user-ID, where it ignores the language variables. A cross build is made with its toolchain file (--toolchain) and
-its program run through the emulator (--emulator)."""
+(`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH,
+the commit or debian/changelog, byte for byte the same whoever makes it; its
+program static, unpacked in an /opt of its own, reached through a link, its
+man page found from PATH; the README's ~/.local commands, install, the
+program found by its name in the shell that ran them and in a new login, and
+removal; and, when the test runs as root, the program run in an otherwise
+empty root (chroot, no /proc), and set-user-ID, where it ignores the language
+variables. It needs no git: a build root has only the build's dependencies.
+A cross build is made with its toolchain file (--toolchain) and its program
+run through the emulator (--emulator)."""
 import argparse
 import email.utils
 import os
