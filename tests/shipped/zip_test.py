@@ -7,7 +7,10 @@ Windows for zolb.exe, which is an x86-64 program, stripped); the DOS .zip's
 own name is an 8.3 name; README.TXT names a LANG for every catalog that the
 DOS search takes to it; and, given Wine or DOSBox, the packaged program shows
 each language from the packaged catalogs, and in DOSBox README.TXT's steps,
-typed as they stand at C:\, run it from its folder and through PATH.
+typed as they stand at C:\, run it from its folder and through PATH; its
+KEYB command for each code page switches DOSBox to it, and ZOLB then writes
+the catalog's text in it byte for byte; under Wine the packaged zolb.exe
+gives the status 1 that README.TXT names.
 Every entry, and zolb.exe's link time, carries the build's SOURCE_DATE_EPOCH;
 with --reproduce, a second build of the same source in another folder, at
 another time and in another time zone, gives the same .zip byte for byte."""
@@ -297,6 +300,43 @@ def check_under_wine(wine, unpacked, program, languages, source, version):
     return len(languages)
 
 
+def check_status_sentences_under_wine(wine, unpacked, program, readme):
+    """README.TXT's exit status 1 for Windows, as the packaged zolb.exe
+    gives it under Wine: a file that is its own output (appended to) is
+    refused with the message it quotes and left as it was; a reader of the
+    output pipe that goes away ends the copy with nothing shown."""
+    said = " ".join(readme.split())
+    quoted = re.search(r'1 after .*?\("(ZOLB: [^"]+)", nothing is written\).*?reader of the output pipe went '
+                       r'away \(nothing is shown\)', said)
+    if not quoted:
+        fault("README.TXT does not give status 1 for a file that is its own output and for a reader gone")
+        return
+    env = {k: v for k, v in os.environ.items() if k.startswith("WINE")}
+    env.setdefault("WINEDEBUG", "-all")
+    env["PATH"] = "/usr/bin:/bin"
+    with tempfile.TemporaryDirectory(prefix="zolb-zip-status-") as work:
+        data = b"a line\r\n" * 1000
+        path = Path(work) / "both.txt"
+        path.write_bytes(data)
+        with open(path, "rb") as stdin, open(path, "ab") as stdout:
+            proc = subprocess.run([wine, str(unpacked / program), "a", "b"], stdin=stdin, stdout=stdout,
+                                  stderr=subprocess.PIPE, env=env, timeout=300)
+        if (proc.returncode, proc.stderr, path.read_bytes()) != (1, quoted[1].encode() + b"\r\n", data):
+            fault(f"under Wine, zolb a b < f >> f gives status {proc.returncode} and {proc.stderr!r}, "
+                  f"the file {'unchanged' if path.read_bytes() == data else 'changed'}")
+        big = Path(work) / "big.txt"
+        big.write_bytes(b"x" * (16 << 20))
+        with open(big, "rb") as stdin:
+            reader = subprocess.Popen([wine, str(unpacked / program), "a", "b"], stdin=stdin,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+            reader.stdout.read(4096)
+            reader.stdout.close()
+            shown = reader.stderr.read()
+            status = reader.wait(timeout=300)
+        if (status, shown) != (1, b""):
+            fault(f"under Wine, a reader that goes away leaves status {status} and {shown!r}")
+
+
 def check_under_dosbox(runner, unpacked, languages, source, version):
     """Each language in one DOSBox start, through the e2e table's DOS backend:
     the packaged ZOLB.COM with the packaged catalogs as its NLSPATH."""
@@ -405,6 +445,7 @@ def main():
         if args.wine and args.system == "win32":
             ran = check_under_wine(args.wine, work / "unpacked", program, languages, source, args.version)
             check_readme_steps_under_wine(args.wine, work / "unpacked", readme)
+            check_status_sentences_under_wine(args.wine, work / "unpacked", program, readme)
         if args.dos_runner and args.system == "dos":
             ran = check_under_dosbox(args.dos_runner, work / "unpacked", languages, source, args.version)
             check_readme_steps_in_dosbox(work / "unpacked", readme, args.dos_runner, languages, source,
