@@ -1,8 +1,8 @@
 # Installation and packages. POSIX: the program, its man page, the shipped
 # catalogs with their territory links, the documents; CPack makes a .tar.gz of
 # them (the Debian package is made by debian/). DOS and Windows: the program,
-# the catalogs converted to the consoles' code pages, README.TXT and
-# LICENSE.TXT; CPack makes a .zip.
+# the catalogs converted to the consoles' code pages, README.TXT, LICENSE.TXT
+# and NEWS.TXT; CPack makes a .zip.
 include(GNUInstallDirs)
 
 # The catalog directory the POSIX program reads when NLSPATH is unset. Empty
@@ -121,7 +121,7 @@ that holds the program (see
     list(APPEND zolb_docs "${PROJECT_BINARY_DIR}/doc/${page}")
   endforeach()
   add_custom_target(zolb_docs ALL DEPENDS ${zolb_docs})
-  install(FILES ${zolb_docs} DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  install(FILES ${zolb_docs} NEWS DESTINATION "${CMAKE_INSTALL_DOCDIR}")
   if(ZOLB_LICENSE_FILE STREQUAL "LICENSE")
     install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
   endif()
@@ -145,8 +145,8 @@ that holds the program (see
   # processor as Debian names it; the package of a cross build too), holding
   # bin/, share/ as installed under a prefix, to be unpacked where the user
   # wants (/opt, ~/.local): the program finds its catalogs from its own
-  # folder. Its entries are owned by 0:0 and dated from SOURCE_DATE_EPOCH, or
-  # else the commit's date, whoever makes it (cmake/tgz-entries.cmake).
+  # folder. Its entries are owned by 0:0 and dated by the rule of
+  # cmake/source-date-epoch.cmake, whoever makes it (cmake/tgz-entries.cmake).
   if(zolb_static_link)
     set(CPACK_PACKAGE_NAME zolb)
     set(CPACK_PACKAGE_VENDOR "The ZOLB developers")
@@ -206,6 +206,26 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     # configure_file turns the template's own line ends into CR LF, not those
     # of a value it puts in.
     string(APPEND ZOLB_ZIP_LANGUAGES "    LANG=${lang}${gap}${name}, code page ${code_page}\r\n")
+    string(REGEX REPLACE " .*" "" language "${name}")
+    list(APPEND zolb_zip_code_pages "${code_page}")
+    if(NOT language IN_LIST zolb_zip_languages_${code_page})
+      list(APPEND zolb_zip_languages_${code_page} "${language}")
+    endif()
+  endforeach()
+  # DOSBox starts in code page 437 and switches with KEYB, which takes a
+  # keyboard layout that has the code page: one line for each code page of
+  # the catalogs.
+  set(zolb_keyb_850 us)
+  set(zolb_keyb_852 pl)
+  set(zolb_keyb_866 ru)
+  list(REMOVE_DUPLICATES zolb_zip_code_pages)
+  set(zolb_zip_keyb "")
+  foreach(code_page IN LISTS zolb_zip_code_pages)
+    if(NOT zolb_keyb_${code_page})
+      message(FATAL_ERROR "README.TXT names no KEYB layout for code page ${code_page}")
+    endif()
+    list(JOIN zolb_zip_languages_${code_page} ", " languages)
+    string(APPEND zolb_zip_keyb "    KEYB ${zolb_keyb_${code_page}} ${code_page}      ${languages}\r\n")
   endforeach()
   if(ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_SYSTEM "DOS")
@@ -222,7 +242,17 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_CD "    C:\r\n    CD \\ZOLB")
     set(ZOLB_ZIP_PATH "PATH C:\\ZOLB;%PATH%")
     set(ZOLB_ZIP_PATH_WHERE "in AUTOEXEC.BAT, which DOS runs at every start")
-    set(ZOLB_ZIP_CODE_PAGE "In DOSBox, KEYB shows the code page in use; CHCP shows it where\r\nCOMMAND.COM has that command, as in MS-DOS.")
+    set(ZOLB_ZIP_CODE_PAGE "DOSBox starts in code page 437. KEYB with a keyboard layout and the code\r
+page switches it, KEYB alone shows the code page in use:\r
+\r
+${zolb_zip_keyb}\r
+In MS-DOS and its kin the code page is made ready at start: CONFIG.SYS\r
+names the country and the code page (COUNTRY=048,852,C:\\DOS\\COUNTRY.SYS\r
+for Poland, 042 the Czech Republic, 007 Russia) with the display driver\r
+that your DOS's manual gives, and AUTOEXEC.BAT loads the keyboard (as\r
+KEYB PL,852). Where COMMAND.COM has CHCP, CHCP shows the code page in use\r
+and CHCP 852 switches to one that was made ready.")
+    set(ZOLB_ZIP_STATUS "")
   else()
     set(ZOLB_ZIP_SYSTEM "the Windows console")
     set(ZOLB_ZIP_COMMAND "zolb")
@@ -233,9 +263,15 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
     set(ZOLB_ZIP_PATH "set PATH=C:\\ZOLB;%PATH%")
     set(ZOLB_ZIP_PATH_WHERE "for the console window it is typed in")
     set(ZOLB_ZIP_CODE_PAGE "CHCP shows the code page in use, and CHCP 850 sets it.")
+    set(ZOLB_ZIP_STATUS ", when standard input and\r
+output are one file that the output would overrun (\"ZOLB: Input file is\r
+output file\", nothing is written), and when the reader of the output\r
+pipe went away (nothing is shown)")
   endif()
   configure_file(cmake/zip-readme.txt.in "${PROJECT_BINARY_DIR}/README.TXT" @ONLY NEWLINE_STYLE DOS)
   configure_file(LICENSE "${PROJECT_BINARY_DIR}/LICENSE.TXT" @ONLY NEWLINE_STYLE DOS)
+  # NEWS is ASCII, as README.TXT is: one text for every code page.
+  configure_file(NEWS "${PROJECT_BINARY_DIR}/NEWS.TXT" @ONLY NEWLINE_STYLE DOS)
 
   # Two builds of one source make the same .zip, byte for byte: its entries
   # carry one time; zolb.exe's link time is that time too, which MinGW's ld
@@ -244,6 +280,7 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   # of their names (cmake/reproducible-zip.cmake). TZ=UTC: a .zip holds
   # local times.
   include(${PROJECT_SOURCE_DIR}/cmake/source-date-epoch.cmake)
+  zolb_source_date("${PROJECT_SOURCE_DIR}" zolb_source_date_epoch)
   set_property(TARGET zolb PROPERTY CXX_LINKER_LAUNCHER
                "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${zolb_source_date_epoch} TZ=UTC)
   install(CODE "set(ENV{SOURCE_DATE_EPOCH} ${zolb_source_date_epoch})")
@@ -256,7 +293,8 @@ elseif(ZOLB_PLATFORM STREQUAL "win32" OR ZOLB_PLATFORM STREQUAL "dos")
   else()
     install(PROGRAMS "$<TARGET_FILE:zolb>" DESTINATION .) # raw bytes, nothing to strip
   endif()
-  install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT" DESTINATION .)
+  install(FILES "${PROJECT_BINARY_DIR}/README.TXT" "${PROJECT_BINARY_DIR}/LICENSE.TXT"
+                "${PROJECT_BINARY_DIR}/NEWS.TXT" DESTINATION .)
   install(DIRECTORY "${zolb_dos_nls}/" DESTINATION NLS)
 
   # The .zip unpacks into the folder the user chooses, as C:\ZOLB.

@@ -26,3 +26,12 @@ apt_archive() {
   cat "${sources[@]}" | sed -n -e 's/^URIs: *\([^ ]*\).*/\1/p' -e 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' |
     { grep -v -- '-security' || true; } | head -n 1
 }
+
+# The project's version, as CMakeLists.txt's project() gives it: the one place
+# the scripts read it from.
+project_version() {
+  local version
+  version=$(sed -n 's/^project(zolb VERSION \([^ )]*\).*/\1/p' "${1:-.}/CMakeLists.txt")
+  [ -n "$version" ] || { echo "no version in ${1:-.}/CMakeLists.txt's project()" >&2; return 1; }
+  echo "$version"
+}

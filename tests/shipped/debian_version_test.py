@@ -7,7 +7,11 @@ updates (1.0.0+deb12u1) and derivatives (1.0.0ubuntu1, 1.0.0build1) make it.
 Another number (1.0.1, 1.0.0.1, 1.0.01) is another release of the project,
 whose project() must say so first.
 
-`--cases` checks the rule itself against a table of versions."""
+NEWS, given after them, names the project's version in its top release: its
+first entry is that release ("ZOLB 1.0.0 (2026-12-18)"), or what is not yet
+released and then that release.
+
+`--cases` checks the rules themselves against tables of versions."""
 import re
 import sys
 from pathlib import Path
@@ -39,6 +43,21 @@ def check(first, project_version):
             f"with '+', '~' or a letter")
 
 
+def check_news(text, project_version):
+    """None when NEWS's top release is the project's version, else why not.
+    An entry is a heading underlined with '-'."""
+    lines = text.splitlines()
+    headings = [lines[i] for i in range(len(lines) - 1)
+                if lines[i] and re.fullmatch(r"-+", lines[i + 1]) and len(lines[i + 1]) == len(lines[i])]
+    releases = [h for h in headings if h != "Not yet released"]
+    if not releases or headings.index(releases[0]) > 1 or "Not yet released" in headings[1:]:
+        return f"its entries {headings} do not begin with a release, or with what is not yet released and a release"
+    found = re.fullmatch(r"ZOLB (\S+) \(\d{4}-\d\d-\d\d\)", releases[0])
+    if not found or found[1] != project_version:
+        return f"its top release '{releases[0]}' is not 'ZOLB {project_version} (YYYY-MM-DD)'"
+    return None
+
+
 ENTRY = "zolb ({}) unstable; urgency=medium"
 # (first line, whether it fits project version 1.0.0)
 CASES = [
@@ -67,15 +86,42 @@ CASES = [
 ]
 
 
+def news(*headings):
+    return "ZOLB: what each release changed.\n\n" + "".join(
+        f"{h}\n{'-' * len(h)}\n\n- a change\n\n" for h in headings)
+
+
+# (NEWS, whether it fits project version 1.0.0)
+NEWS_CASES = [
+    (news("ZOLB 1.0.0 (2026-12-18)"), True),
+    (news("Not yet released", "ZOLB 1.0.0 (2026-12-18)", "ZOLB 0.9.0 (2026-01-01)"), True),
+    (news("ZOLB 1.0.1 (2027-01-04)", "ZOLB 1.0.0 (2026-12-18)"), False),
+    (news("Not yet released", "ZOLB 0.9.0 (2026-01-01)"), False),
+    (news("ZOLB 1.0.0"), False),
+    (news("ZOLB 1.0.00 (2026-12-18)"), False),
+    (news("ZOLB 1.0.0 (2026-12-18)", "Not yet released"), False),
+    (news("Not yet released"), False),
+    (news(), False),
+    ("ZOLB 1.0.0 (2026-12-18)\n----\n", False),
+]
+
+
 def run_cases():
     failed = 0
+    for text, fits in NEWS_CASES:
+        why = check_news(text, "1.0.0")
+        if (why is None) != fits:
+            failed += 1
+            print(f"FAIL: NEWS {text!r} {'was refused: ' + why if why else 'was taken'}; expected "
+                  f"{'taken' if fits else 'refused'}")
     for first, fits in CASES:
         why = check(first, "1.0.0")
         if (why is None) != fits:
             failed += 1
             print(f"FAIL: '{first}' {'was refused: ' + why if why else 'was taken'}; expected "
                   f"{'taken' if fits else 'refused'}")
-    print(f"changelog versions: {len(CASES) - failed} of {len(CASES)} cases as expected")
+    total = len(CASES) + len(NEWS_CASES)
+    print(f"changelog and NEWS versions: {total - failed} of {total} cases as expected")
     return 1 if failed else 0
 
 
@@ -84,12 +130,21 @@ def main():
         return run_cases()
     changelog, version = Path(sys.argv[1]), sys.argv[2]
     first = changelog.read_text().splitlines()[0]
+    failed = 0
     why = check(first, version)
     if why:
         print(f"FAIL: {changelog}: {why}")
-        return 1
-    print(f"{changelog.name}: '{first}' fits zolb {version}")
-    return 0
+        failed = 1
+    else:
+        print(f"{changelog.name}: '{first}' fits zolb {version}")
+    for path in map(Path, sys.argv[3:]):
+        why = check_news(path.read_text(), version)
+        if why:
+            print(f"FAIL: {path}: {why}")
+            failed = 1
+        else:
+            print(f"{path.name}: its top release is zolb {version}")
+    return failed
 
 
 if __name__ == "__main__":

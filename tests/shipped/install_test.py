@@ -7,14 +7,18 @@ installed catalogs must be the ones tools/nls_catalogs.py lists (the CMake
 install and the Python tools read nls/catalogs each on their own), and every
 territory must reach its catalog. Then the same from a link to the program,
 from a DESTDIR staging moved into place, and from the .tar.gz: its entries
-(`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH or
-the commit, byte for byte the same whoever makes it; its program static,
-unpacked in an /opt of its own, reached through a link, its man page found
-from PATH; the README's ~/.local commands, install and removal; and, when the
-test runs as root, the program run in an otherwise empty root (chroot, no
-/proc), and set-user-ID, where it ignores the language variables. A cross build is made with its toolchain file (--toolchain) and
-its program run through the emulator (--emulator)."""
+(`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH,
+the commit or debian/changelog, byte for byte the same whoever makes it; its
+program static, unpacked in an /opt of its own, reached through a link, its
+man page found from PATH; the README's ~/.local commands, install, the
+program found by its name in the shell that ran them and in a new login, and
+removal; and, when the test runs as root, the program run in an otherwise
+empty root (chroot, no /proc), and set-user-ID, where it ignores the language
+variables. It needs no git: a build root has only the build's dependencies.
+A cross build is made with its toolchain file (--toolchain) and its program
+run through the emulator (--emulator)."""
 import argparse
+import email.utils
 import os
 import re
 import shlex
@@ -48,25 +52,29 @@ def run_step(step, **kw):
     return proc.stdout
 
 
+def configure_and_build(args, source, build, prefix):
+    configure = [args.cmake, "-S", str(source), "-B", str(build), "-G", args.generator,
+                 f"-DCMAKE_INSTALL_PREFIX={prefix}", "-DZOLB_TESTS=OFF"]
+    if args.cxx:
+        configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
+    if args.toolchain:
+        configure.append(f"-DCMAKE_TOOLCHAIN_FILE={args.toolchain}")
+    for step in (configure, [args.cmake, "--build", str(build)]):
+        run_step(step)
+
+
 def build_and_install(args, work):
     """Configured for work/configured, where nothing is ever installed;
     installed into work/prefix."""
     prefix = work / "prefix"
     build = work / "build"
-    configure = [args.cmake, "-S", args.source, "-B", str(build), "-G", args.generator,
-                 f"-DCMAKE_INSTALL_PREFIX={work / 'configured'}", "-DZOLB_TESTS=OFF"]
-    if args.cxx:
-        configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
-    if args.toolchain:
-        configure.append(f"-DCMAKE_TOOLCHAIN_FILE={args.toolchain}")
-    for step in (configure, [args.cmake, "--build", str(build)],
-                 [args.cmake, "--install", str(build), "--prefix", str(prefix)]):
-        run_step(step)
+    configure_and_build(args, args.source, build, work / "configured")
+    run_step([args.cmake, "--install", str(build), "--prefix", str(prefix)])
     return build, prefix
 
 
-def speaks_german(name, command, source, version, cwd=None):
-    env = {"PATH": "/usr/bin:/bin", "LANG": "de_DE.UTF-8"}
+def speaks_german(name, command, source, version, cwd=None, env=None):
+    env = dict(env or {"PATH": "/usr/bin:/bin"}, LANG="de_DE.UTF-8")
     proc = subprocess.run(command, env=env, capture_output=True, stdin=subprocess.DEVNULL, cwd=cwd)
     shown = proc.stderr.decode("utf-8", "replace")
     if proc.returncode != 1 or shown != usage_screen(catalog_texts(source / "nls" / "zolb.de"), version):
@@ -90,9 +98,12 @@ def check_moved(args, source, work, build, prefix, emulator):
 
 def check_files(source, prefix):
     for rel in ["bin/zolb", "share/man/man1/zolb.1", "share/doc/zolb/README.md",
-                "share/doc/zolb/LICENSE"]:
+                "share/doc/zolb/LICENSE", "share/doc/zolb/NEWS"]:
         if not (prefix / rel).is_file():
             fault(f"{rel} is not installed")
+    if (prefix / "share/doc/zolb/NEWS").is_file() and \
+            (prefix / "share/doc/zolb/NEWS").read_bytes() != (source / "NEWS").read_bytes():
+        fault("share/doc/zolb/NEWS is not the source's NEWS")
     if not os.access(prefix / "bin/zolb", os.X_OK):
         fault("bin/zolb is not executable")
     nls = prefix / "share/zolb/nls"
@@ -225,7 +236,8 @@ def check_entries(tgz, top, date, why):
             fault(f"{tgz.name}: {name} is not inside the folder {top}/")
         if mode[0] != "l" and (mode[5] == "w" or mode[8] == "w"):  # a link's own mode means nothing
             fault(f"{tgz.name}: {name} is writable by others than its owner ({mode})")
-    for rel in ["bin/zolb", "share/zolb/nls/zolb.de", "share/man/man1/zolb.1", "share/doc/zolb/README.md"]:
+    for rel in ["bin/zolb", "share/zolb/nls/zolb.de", "share/man/man1/zolb.1", "share/doc/zolb/README.md",
+                "share/doc/zolb/NEWS"]:
         if f"{top}/{rel}" not in names:
             fault(f"{tgz.name} lacks {top}/{rel}")
 
@@ -243,12 +255,28 @@ def check_static(program, architecture):
         fault(f"the .tar.gz's program for {architecture} is not a static PIE (ELF type {kind})")
 
 
-def commit_date(source):
-    proc = subprocess.run(["git", "-C", str(source), "log", "-1", "--format=%ct"],
-                          capture_output=True, text=True)
-    if proc.returncode == 0 and proc.stdout.strip().isdigit():
-        return int(proc.stdout)
-    return int((source / "CMakeLists.txt").stat().st_mtime)
+def unset_date(source):
+    """The date of a .tar.gz made with SOURCE_DATE_EPOCH unset: the last
+    commit's when git answers for the source tree itself, else that of
+    debian/changelog's latest entry. git may be missing (a build root has only
+    the build's dependencies), refuse a tree of another owner, or answer for
+    a work tree around an unpacked source, whose commits are not its own."""
+    def git(*words):
+        try:
+            proc = subprocess.run(["git", "-C", str(source), *words], capture_output=True, text=True)
+        except OSError:
+            return None
+        return proc.stdout.strip() if proc.returncode == 0 else None
+
+    top = git("rev-parse", "--show-toplevel")
+    if top and Path(top).resolve() == source.resolve():
+        date = git("log", "-1", "--format=%ct")
+        if date and date.isdigit():
+            return int(date), "the last commit's date"
+    trailer = next(line for line in (source / "debian" / "changelog").read_text().splitlines()
+                   if line.startswith(" -- "))
+    return int(email.utils.parsedate_to_datetime(trailer.split(">  ", 1)[1]).timestamp()), \
+        "debian/changelog's date"
 
 
 def readme_home_commands(source, archive):
@@ -270,22 +298,46 @@ def man_finds_page_from_path(tree):
         fault(f"man -w zolb with {tree / 'bin'} in PATH finds {found!r}")
 
 
+def check_other_user(args, source, work, date):
+    """The .tar.gz made by another user under umask 002 is the bytes root
+    makes of the same build. That build is made from a copy of the source
+    that the user may read: the source may lie in a folder of root's alone (a
+    clone in /root or in a Debian home, mode 0700), and packing reads from
+    it."""
+    nobody = 65534
+    os.chmod(work, 0o755)
+    copy = work / "readable-source"
+
+    def builds_and_history(folder, names):
+        if Path(folder) != source:
+            return []
+        return [n for n in names if n == ".git" or n.startswith("build")
+                or (Path(folder) / n / "CMakeCache.txt").exists()]
+
+    shutil.copytree(source, copy, symlinks=True, ignore=builds_and_history)
+    for path in [copy, *copy.rglob("*")]:
+        if not path.is_symlink():
+            path.chmod(path.stat().st_mode | 0o444 | (0o111 if path.is_dir() else 0))
+    build = work / "other-user-build"
+    configure_and_build(args, copy, build, work / "configured")
+    mine = make_tarball(args, build, work / "tgz-root", date)
+    for path in [build, *build.rglob("*")]:
+        os.lchown(path, nobody, nobody)
+    other = make_tarball(args, build, work / "tgz-nobody", date, user=nobody)
+    if other.read_bytes() != mine.read_bytes():
+        fault(f"{mine.name} made by uid {nobody} differs from the one made by root")
+
+
 def check_tarball(args, source, work, build, emulator):
     given = 1700000000
     tgz = make_tarball(args, build, work / "tgz-given", given)
     top = tgz.name[:-len(".tar.gz")]
     check_entries(tgz, top, given, "SOURCE_DATE_EPOCH given")
-    check_entries(make_tarball(args, build, work / "tgz-unset", None), top, commit_date(source),
-                  "SOURCE_DATE_EPOCH unset: the commit's date")
+    date, why = unset_date(source)
+    check_entries(make_tarball(args, build, work / "tgz-unset", None), top, date,
+                  f"SOURCE_DATE_EPOCH unset: {why}")
     if os.geteuid() == 0:
-        # Made by another user: the same bytes.
-        nobody = 65534
-        os.chmod(work, 0o755)
-        for path in [build, *build.rglob("*")]:
-            os.lchown(path, nobody, nobody)
-        other = make_tarball(args, build, work / "tgz-nobody", given, user=nobody)
-        if other.read_bytes() != tgz.read_bytes():
-            fault(f"{tgz.name} made by uid {nobody} differs from the one made by root")
+        check_other_user(args, source, work, given)
 
     opt = work / "opt"
     opt.mkdir()
@@ -309,7 +361,27 @@ def check_tarball(args, source, work, build, emulator):
     (local / "share").chmod(0o700)
     install, remove = readme_home_commands(source, tgz.name)
     shell = {"PATH": "/usr/bin:/bin", "HOME": str(home)}
-    run_step(["sh", "-ec", install], env=shell, cwd=tgz.parent)
+    # In the shell that typed them, with a PATH that lacks ~/.local/bin, as
+    # on Debian until the next login: zolb is found by its name.
+    found = run_step(["sh", "-ec", f"{install}\ncommand -v zolb || echo none"], env=shell, cwd=tgz.parent).split()
+    if found[-1:] != [str(local / "bin" / "zolb")]:
+        fault(f"after the README's ~/.local commands, the shell that ran them finds zolb at {found[-1:]}")
+    if not emulator:
+        speaks_german("zolb by its name in the shell of the README's ~/.local commands",
+                      ["sh", "-ec", f"{install}\nexec zolb x", "sh"], source, args.version,
+                      cwd=tgz.parent, env=shell)
+    # A new login with Debian's ~/.profile, which puts ~/.local/bin in PATH
+    # now that it exists.
+    profile = Path("/etc/skel/.profile")
+    if profile.is_file():
+        shutil.copy(profile, home / ".profile")
+        login = subprocess.run(["sh", "-lc", "command -v zolb || echo none"], env=shell, capture_output=True,
+                               text=True, cwd=home).stdout.split()
+        if login[-1:] != [str(local / "bin" / "zolb")]:
+            fault(f"a login shell with Debian's ~/.profile finds zolb at {login[-1:]}")
+        (home / ".profile").unlink()
+    else:
+        print("install: no login shell with Debian's ~/.profile (no /etc/skel/.profile)")
     if (local / "share").stat().st_mode & 0o777 != 0o700:
         fault(f"unpacking into ~/.local changed the mode of its share/ to {oct((local / 'share').stat().st_mode)}")
     speaks_german("the .tar.gz unpacked into a ~/.local", emulator + [str(local / "bin" / "zolb")],
@@ -349,7 +421,7 @@ def main():
                         help="run the program through this command (a cross build's qemu-user)")
     parser.add_argument("--version", required=True)
     args = parser.parse_args()
-    source = Path(args.source)
+    source = Path(args.source).resolve()
     work = Path(tempfile.mkdtemp(prefix="zolb-install-"))
     try:
         build, prefix = build_and_install(args, work)

@@ -143,9 +143,10 @@ def as_debian_lays_it_out(installed, prefix, source):
     want.pop(f"{doc}/README.md", None)
     own = {f"{doc}/copyright": None, f"{doc}/changelog.gz": None, f"{doc}/README.md": None,
            "usr/share/lintian/overrides/zolb": (source / "debian" / "zolb.lintian-overrides").read_bytes()}
-    # dh_compress gzips the man page; the pages of the documentation folder
-    # stay as they are, so that their links hold.
+    # dh_compress gzips the man page and NEWS; the pages of the
+    # documentation folder stay as they are, so that their links hold.
     own[f"{man}.gz"] = want.pop(man, ("file", None))[1]
+    own[f"{doc}/NEWS.gz"] = want.pop(f"{doc}/NEWS", ("file", None))[1]
     return want, own
 
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The .zip of the DOS or Windows build, made by CPack from a configured build:
-it holds the program, README.TXT, LICENSE.TXT and the catalogs exactly as
+it holds the program, README.TXT, LICENSE.TXT, NEWS.TXT and the catalogs exactly as
 tools/dos-catalogs writes them; its texts have CR LF line ends; its name and
 README.TXT say which machine the program needs (a 386 for ZOLB.COM; 64-bit
 Windows for zolb.exe, which is an x86-64 program, stripped); the DOS .zip's
 own name is an 8.3 name; README.TXT names a LANG for every catalog that the
 DOS search takes to it; and, given Wine or DOSBox, the packaged program shows
 each language from the packaged catalogs, and in DOSBox README.TXT's steps,
-typed as they stand at C:\, run it from its folder and through PATH.
+typed as they stand at C:\, run it from its folder and through PATH; its
+KEYB command for each code page switches DOSBox to it, and ZOLB then writes
+the catalog's text in it byte for byte; under Wine the packaged zolb.exe
+gives the status 1 that README.TXT names.
 Every entry, and zolb.exe's link time, carries the build's SOURCE_DATE_EPOCH;
 with --reproduce, a second build of the same source in another folder, at
 another time and in another time zone, gives the same .zip byte for byte."""
@@ -147,17 +150,80 @@ def check_readme_outputs(drive_c, ways, where):
             fault(f"{where} at C:\\, README.TXT's {' | '.join(way)} then ZOLB gives {got!r}")
 
 
-def check_readme_steps_in_dosbox(unpacked, readme):
+def code_page_steps(readme, languages):
+    """README.TXT's KEYB line for each code page of the catalogs, with the
+    first catalog of that code page and the LANG that reaches it:
+    [(KEYB command, code page, LANG, catalog)]."""
+    keyb = {int(cp): f"KEYB {layout} {cp}"
+            for layout, cp in re.findall(r"^    KEYB (\w+) (\d+) ", readme, re.M)}
+    steps, seen = [], set()
+    for lang, catalog, code_page in languages:
+        if int(code_page) in seen:
+            continue
+        seen.add(int(code_page))
+        if int(code_page) not in keyb:
+            fault(f"README.TXT gives no KEYB command for code page {code_page} (zolb.{catalog})")
+            continue
+        steps.append((keyb[int(code_page)], int(code_page), lang, catalog))
+    return steps
+
+
+def code_page_batch(steps, readme):
+    """For each step: the KEYB command as README.TXT gives it, KEYB alone
+    (which names the code page in use), then ZOLB with one argument, through
+    RUNNER.COM (COMMAND.COM cannot redirect standard error), with the
+    variables of README.TXT's SET lines and the step's LANG. The batch's
+    lines, and RUNNER.COM's control files by their names."""
+    env = dict(line[4:].split("=", 1) for line in readme_steps(readme) if line.upper().startswith("SET "))
+    lines, controls = [], {}
+    for number, (keyb, _code_page, lang, _catalog) in enumerate(steps):
+        variables = dict(env, LANG=lang, PATH="Z:\\")
+        fields = ["C:\\ZOLB\\ZOLB.COM", " x", "C:\\ZOLB", "NUL", "NUL", f"C:\\CP{number}.ERR",
+                  f"C:\\CP{number}.ST"] + [f"{k}={v}" for k, v in variables.items()] + [""]
+        controls[f"CP{number}.RUN"] = "".join(f + "\0" for f in fields).encode("ascii")
+        lines += [f"{keyb} > C:\\CP{number}.SET", f"KEYB > C:\\CP{number}.NOW",
+                  f"C:\\RUNNER.COM C:\\CP{number}.RUN"]
+    return lines, controls
+
+
+def check_code_pages(drive_c, steps, source, version):
+    """DOSBox took README.TXT's KEYB command without an error and then used
+    the catalog's code page; and ZOLB wrote the catalog's text in that code
+    page, byte for byte."""
+    for number, (keyb, code_page, lang, catalog) in enumerate(steps):
+        def read(suffix):
+            path = drive_c / f"CP{number}.{suffix}"
+            return path.read_bytes() if path.exists() else b""
+        said, now = read("SET").decode("latin-1").strip(), read("NOW").decode("latin-1").strip()
+        if not re.fullmatch(rf"Keyboard layout \w+ loaded for codepage {code_page}", said):
+            fault(f"in DOSBox, README.TXT's {keyb} says {said!r}")
+        if not now.startswith(f"Codepage {code_page} has been loaded"):
+            fault(f"in DOSBox, after README.TXT's {keyb}, KEYB says {now!r}")
+        want = text_mode_usage_screen(catalog_texts(source / "nls" / f"zolb.{catalog}"), version)
+        if read("ERR") != want.encode(f"cp{code_page}") or read("ST").split()[:1] != [b"1"]:
+            fault(f"in DOSBox, after {keyb}, LANG={lang} ZOLB x shows {read('ERR')!r} "
+                  f"(status {read('ST')!r}), not zolb.{catalog} in CP{code_page}")
+
+
+def check_readme_steps_in_dosbox(unpacked, readme, runner, languages, source, version):
     """README.TXT followed as it stands in DOSBox, the .zip unpacked to
     C:\\ZOLB: at C:\\, its steps, then ZOLB with a file to translate, whose
-    output must be the translation, not "Illegal command"."""
+    output must be the translation, not "Illegal command"; then, for each
+    code page of the catalogs, its KEYB command and ZOLB in a language of
+    that code page."""
     sys.path.insert(0, str(Path(__file__).parents[1] / "e2e"))
     from backend_dos import _dosbox, _dosbox_config  # noqa: E402
     work = Path(tempfile.mkdtemp(prefix="zolb-zip-readme-"))
     try:
         shutil.copytree(unpacked, work / "ZOLB")
+        shutil.copyfile(runner, work / "RUNNER.COM")
         (work / "IN.TXT").write_bytes(b"a;b;c\r\n")
         batch, ways = readme_step_batch(readme, "ZOLB")
+        steps = code_page_steps(readme, languages)
+        lines, controls = code_page_batch(steps, readme)
+        batch += "\r\n".join(["C:", "CD \\", *lines]).encode("ascii") + b"\r\n"
+        for name, control in controls.items():
+            (work / name).write_bytes(control)
         (work / "CASES.BAT").write_bytes(batch)
         (work / "dosbox.conf").write_text(_dosbox_config(work, []))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(work))
@@ -165,6 +231,9 @@ def check_readme_steps_in_dosbox(unpacked, readme):
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, env=env, cwd=work, check=False)
         check_readme_outputs(work, ways, "in DOSBox")
+        check_code_pages(work, steps, source, version)
+        if not {852, 866} <= {code_page for _, code_page, _, _ in steps}:
+            fault(f"README.TXT's code-page steps {steps} leave out Polish's 852 or Russian's 866")
     finally:
         shutil.rmtree(work)
 
@@ -231,6 +300,43 @@ def check_under_wine(wine, unpacked, program, languages, source, version):
     return len(languages)
 
 
+def check_status_sentences_under_wine(wine, unpacked, program, readme):
+    """README.TXT's exit status 1 for Windows, as the packaged zolb.exe
+    gives it under Wine: a file that is its own output (appended to) is
+    refused with the message it quotes and left as it was; a reader of the
+    output pipe that goes away ends the copy with nothing shown."""
+    said = " ".join(readme.split())
+    quoted = re.search(r'1 after .*?\("(ZOLB: [^"]+)", nothing is written\).*?reader of the output pipe went '
+                       r'away \(nothing is shown\)', said)
+    if not quoted:
+        fault("README.TXT does not give status 1 for a file that is its own output and for a reader gone")
+        return
+    env = {k: v for k, v in os.environ.items() if k.startswith("WINE")}
+    env.setdefault("WINEDEBUG", "-all")
+    env["PATH"] = "/usr/bin:/bin"
+    with tempfile.TemporaryDirectory(prefix="zolb-zip-status-") as work:
+        data = b"a line\r\n" * 1000
+        path = Path(work) / "both.txt"
+        path.write_bytes(data)
+        with open(path, "rb") as stdin, open(path, "ab") as stdout:
+            proc = subprocess.run([wine, str(unpacked / program), "a", "b"], stdin=stdin, stdout=stdout,
+                                  stderr=subprocess.PIPE, env=env, timeout=300)
+        if (proc.returncode, proc.stderr, path.read_bytes()) != (1, quoted[1].encode() + b"\r\n", data):
+            fault(f"under Wine, zolb a b < f >> f gives status {proc.returncode} and {proc.stderr!r}, "
+                  f"the file {'unchanged' if path.read_bytes() == data else 'changed'}")
+        big = Path(work) / "big.txt"
+        big.write_bytes(b"x" * (16 << 20))
+        with open(big, "rb") as stdin:
+            reader = subprocess.Popen([wine, str(unpacked / program), "a", "b"], stdin=stdin,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+            reader.stdout.read(4096)
+            reader.stdout.close()
+            shown = reader.stderr.read()
+            status = reader.wait(timeout=300)
+        if (status, shown) != (1, b""):
+            fault(f"under Wine, a reader that goes away leaves status {status} and {shown!r}")
+
+
 def check_under_dosbox(runner, unpacked, languages, source, version):
     """Each language in one DOSBox start, through the e2e table's DOS backend:
     the packaged ZOLB.COM with the packaged catalogs as its NLSPATH."""
@@ -290,7 +396,7 @@ def main():
 
         with zipfile.ZipFile(package) as z:
             names = {n for n in z.namelist() if not n.endswith("/")}
-            expected = set(want) | {program, "README.TXT", "LICENSE.TXT"}
+            expected = set(want) | {program, "README.TXT", "LICENSE.TXT", "NEWS.TXT"}
             for n in sorted(names ^ expected):
                 fault(f"{package.name} {'holds' if n in names else 'lacks'} {n}")
             for n, data in want.items():
@@ -305,6 +411,12 @@ def main():
             if license_text != (source / "LICENSE").read_text():
                 fault("LICENSE.TXT is not LICENSE")
             readme = crlf_text("README.TXT", z.read("README.TXT"))
+            # README.TXT is ASCII, which every code page shows alike: so is NEWS.TXT.
+            news = z.read("NEWS.TXT") if "NEWS.TXT" in names else b""
+            if not news.isascii() or crlf_text("NEWS.TXT", news) != (source / "NEWS").read_text():
+                fault("NEWS.TXT is not NEWS in ASCII with CR LF line ends")
+            if not z.read("README.TXT").isascii():
+                fault("README.TXT is not ASCII")
             if args.system == "win32" and program in names:
                 check_windows_program(z.read(program))
             check_dates(z, source_date_epoch(args.build), program)
@@ -333,9 +445,11 @@ def main():
         if args.wine and args.system == "win32":
             ran = check_under_wine(args.wine, work / "unpacked", program, languages, source, args.version)
             check_readme_steps_under_wine(args.wine, work / "unpacked", readme)
+            check_status_sentences_under_wine(args.wine, work / "unpacked", program, readme)
         if args.dos_runner and args.system == "dos":
             ran = check_under_dosbox(args.dos_runner, work / "unpacked", languages, source, args.version)
-            check_readme_steps_in_dosbox(work / "unpacked", readme)
+            check_readme_steps_in_dosbox(work / "unpacked", readme, args.dos_runner, languages, source,
+                                         args.version)
         where = "under Wine" if args.system == "win32" else "in DOSBox"
         reproduced = ""
         if args.reproduce:

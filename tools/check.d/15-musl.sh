@@ -7,7 +7,7 @@
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ musl-tools python3 binutils
-version=$(sed -n 's/^project(zolb VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 dir=build/check-musl
 cmake --preset musl >/dev/null
 cmake --build --preset musl -j "$ZOLB_JOBS"

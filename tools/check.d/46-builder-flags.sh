@@ -18,8 +18,7 @@ need_packages cmake ninja-build g++ clang-14 libclang-rt-14-dev llvm-14 llvm-14-
   libc6-dev libgtest-dev python3
 
 root=build/check-flags
-version=$(sed -n 's/^project(zolb VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "no version in CMakeLists.txt's project()"; exit 1; }
+version=$(project_version)
 
 # build ROW [DEB_BUILD_MAINT_OPTIONS]: configures and builds the row's preset,
 # flags-ID-ROW of CMakePresets.json (ID gcc or clang), in $root/SHORT-ROW.

@@ -35,5 +35,5 @@ cmake -S . -B "$readme" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/
 cmake --build "$readme" --target zolb >/dev/null
 (cd "$readme" && cpack >/dev/null)
 python3 tests/shipped/zip_test.py --build "$readme" --source . --system win32 \
-  --version "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$readme/CMakeCache.txt")" \
+  --version "$(project_version)" \
   --wine /usr/lib/wine/wine64

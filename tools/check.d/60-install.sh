@@ -3,15 +3,16 @@
 # included), an install into a temporary prefix and the .tar.gz; the program
 # built with only CMake, Ninja and a compiler; the Debian package, built twice
 # from copies of the committed tree in two folders, which must be
-# byte-identical, then checked by lintian, hardening-check, the package test
-# and its as-installed test; then the .zip of the DOS build. The packages are
+# byte-identical, then built in a clean build root with the tests and without,
+# which must give the same bytes, checked by lintian, hardening-check, the
+# package test and its as-installed test; then the .zip of the DOS build. The packages are
 # left in build/packages/. (The .zips are tested in 40-dos and 50-win32, whose
 # ctest holds their tests.)
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv parallel \
-  dosbox debhelper fakeroot debootstrap
-version=$(sed -n 's/^project(zolb VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+  dosbox debhelper fakeroot debootstrap util-linux
+version=$(project_version)
 packages="$PWD/build/packages"
 rm -rf "$packages"
 mkdir -p "$packages"
@@ -54,18 +55,84 @@ cmp "$deb/one/$name.deb" "$deb/two/deeper/$name.deb"
 cp "$deb/one/$name.deb" "$packages/"
 python3 tests/shipped/package_test.py --build "$dir" --deb "$deb/one/$name.deb" --version "$version"
 
-# lintian, hardening-check and autopkgtest run in a Debian system of their own
-# under build/: on a Debian 12 machine whose perl predates the archive's,
-# lintian's and devscripts' Perl modules would upgrade it, and the as-installed
-# test installs the package into the system it runs in.
+# Two Debian systems of the stage's own under build/, made from one
+# debootstrap of a build root (--variant=buildd: the essential packages and
+# build-essential) from this machine's own archive. In the first the package
+# is built as Debian's builders build it: only build-essential and the
+# Build-Depends installed, as a user who is not root, with /proc, /sys and
+# /dev as sbuild's unshare mode gives them, tests on and off, which must give
+# the same .deb. In the second lintian, hardening-check and autopkgtest run:
+# on a Debian 12 machine whose perl predates the archive's, lintian's and
+# devscripts' Perl modules would upgrade it, and the as-installed test
+# installs the package into the system it runs in.
+base=$PWD/build/debian-base
+if [ ! -f "$base/.zolb-complete" ]; then
+  rm -rf "$base"
+  archive=$(apt_archive)
+  [ -n "$archive" ] || { echo "no Debian archive in this machine's apt sources"; exit 1; }
+  debootstrap --variant=buildd "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$base" \
+    "$archive" >"$deb/debootstrap.log" 2>&1 || { tail -20 "$deb/debootstrap.log"; exit 1; }
+  chroot "$base" apt-get -qq update </dev/null
+  touch "$base/.zolb-complete"
+fi
+
+clean=$PWD/build/debian-build-root
+builder=1500
+build_depends=$(sed -n '/^Build-Depends:/,/^[^ ]/p' debian/control)
+if [ "$(cat "$clean/.zolb-build-depends" 2>/dev/null)" != "$build_depends" ]; then
+  rm -rf "$clean"
+  cp -a "$base" "$clean"
+  mkdir -p "$clean/tmp/zolb-control/debian"
+  cp debian/control "$clean/tmp/zolb-control/debian/"
+  DEBIAN_FRONTEND=noninteractive chroot "$clean" sh -c 'cd /tmp/zolb-control && apt-get build-dep -y -qq ./' \
+    </dev/null >"$deb/build-dep.log" 2>&1 || { tail -20 "$deb/build-dep.log"; exit 1; }
+  rm -rf "$clean/tmp/zolb-control"
+  chroot "$clean" apt-get clean
+  chroot "$clean" useradd --uid "$builder" --user-group --no-create-home --home-dir /sbuild-nonexistent builder
+  printf '%s\n' "$build_depends" >"$clean/.zolb-build-depends"
+fi
+# Runs a command in the build root as the builder, in mount and process
+# namespaces of its own, so that its mounts go with it.
+as_builder() {
+  unshare --mount --pid --fork --propagation private -- bash -euc '
+    r=$1; builder=$2; shift 2
+    mount -t proc proc "$r/proc"
+    mount --rbind /sys "$r/sys"
+    mount -t tmpfs -o mode=755,nosuid dev "$r/dev"
+    for node in null zero full random urandom tty; do
+      touch "$r/dev/$node"; mount --bind "/dev/$node" "$r/dev/$node"
+    done
+    mkdir "$r/dev/pts" "$r/dev/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$r/dev/pts"
+    ln -s pts/ptmx "$r/dev/ptmx"
+    mount -t tmpfs -o mode=1777,nosuid,nodev shm "$r/dev/shm"
+    ln -s /proc/self/fd "$r/dev/fd"
+    ln -s /proc/self/fd/0 "$r/dev/stdin"; ln -s /proc/self/fd/1 "$r/dev/stdout"; ln -s /proc/self/fd/2 "$r/dev/stderr"
+    exec chroot --userspec="$builder:$builder" "$r" env -i PATH=/usr/bin:/bin HOME=/sbuild-nonexistent \
+      LC_ALL=C.UTF-8 "$@"' sh "$clean" "$builder" "$@"
+}
+for way in check nocheck; do
+  options="parallel=$ZOLB_JOBS"
+  [ "$way" = check ] || options="$options nocheck"
+  rm -rf "$clean/build"
+  mkdir -p "$clean/build/zolb-$version"
+  git archive HEAD | tar -x -C "$clean/build/zolb-$version"
+  chown -R "$builder:$builder" "$clean/build"
+  start=$SECONDS
+  as_builder sh -c "cd /build/zolb-$version && DEB_BUILD_OPTIONS='$options' exec dpkg-buildpackage -us -uc -b" \
+    >"$deb/clean-root-$way.log" 2>&1 || { tail -50 "$deb/clean-root-$way.log"; exit 1; }
+  echo "the build root, DEB_BUILD_OPTIONS=$options: built in $((SECONDS - start)) s"
+  mkdir -p "$deb/clean-root-$way"
+  cp "$clean/build/$name.deb" "$deb/clean-root-$way/"
+done
+rm -rf "$clean/build"
+sha256sum "$deb/clean-root-check/$name.deb" "$deb/clean-root-nocheck/$name.deb"
+cmp "$deb/clean-root-check/$name.deb" "$deb/clean-root-nocheck/$name.deb"
+
 root=$PWD/build/debian-root
 if [ ! -x "$root/usr/bin/lintian" ] || [ ! -x "$root/usr/bin/autopkgtest" ]; then
   rm -rf "$root"
-  archive=$(apt_archive)
-  [ -n "$archive" ] || { echo "no Debian archive in this machine's apt sources"; exit 1; }
-  debootstrap --variant=minbase "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$root" \
-    "$archive" >"$deb/debootstrap.log" 2>&1 || { tail -20 "$deb/debootstrap.log"; exit 1; }
-  chroot "$root" apt-get -qq update </dev/null
+  cp -a "$base" "$root"
   DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -qq --no-install-recommends \
     lintian devscripts autopkgtest </dev/null >/dev/null
 fi
