@@ -15,6 +15,9 @@ void in_place_pass_start(struct in_place_pass *pass, uint64_t input_at, uint64_t
 bool in_place_pass_block(struct in_place_pass *pass, uint8_t *block, size_t got,
                          const struct in_place_translation *translation)
 {
+    /* After a Ctrl-Z the copy reads nothing more, and writes nothing. */
+    if (pass->text.ended)
+        return true;
     pass->read_to += got;
     size_t kept = dos_text_decode(&pass->text, block, got);
     /* A block that decodes to nothing is not written: the copy reads on. */

@@ -41,7 +41,8 @@ void in_place_pass_start(struct in_place_pass *pass, uint64_t input_at, uint64_t
 /* Takes the next block of the file as one read of the copy gives it (`got` >
  * 0 bytes, before the text mode; changed in place) and what the copy then
  * writes for it. Returns false when that write would reach input not yet
- * read. After a Ctrl-Z (pass->text.ended) the copy reads nothing more. */
+ * read. After a Ctrl-Z (pass->text.ended) the copy reads nothing more: the
+ * blocks after it change nothing, and the caller need not read them. */
 bool in_place_pass_block(struct in_place_pass *pass, uint8_t *block, size_t got,
                          const struct in_place_translation *translation);
 

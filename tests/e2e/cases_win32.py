@@ -108,7 +108,7 @@ IN_PLACE_FITS = [
      b"ab\r\r\n" * 40000 + b"ab\n" * 40000, b"_b\r\n" * 80000),
     ("bare LFs, LF to x", ["\\n", "x"], b"ab\n" * 100000, b"abx" * 100000),
     ("bare LFs after a Ctrl-Z are never read", ["a", "_"],
-     b"ab\r\n" * 50000 + b"\x1a" + b"ab\n" * 50000, b"_b\r\n" * 50000),
+     b"ab\r\n" * 50000 + b"\x1a" + b"ab\n" * 100000, b"_b\r\n" * 50000),
 ]
 CASES += [
     Win32Case(f"in place, played through: {name}", args, files={"f": before},

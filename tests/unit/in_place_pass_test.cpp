@@ -17,7 +17,7 @@ int refused_at(std::string file, size_t block, const in_place_translation &trans
     in_place_pass pass;
     in_place_pass_start(&pass, input_at, output_at);
     int number = 0;
-    for (size_t at = 0; at < file.size() && !pass.text.ended; at += block) {
+    for (size_t at = 0; at < file.size(); at += block) {
         ++number;
         size_t got = file.size() - at < block ? file.size() - at : block;
         if (!in_place_pass_block(&pass, reinterpret_cast<uint8_t *>(&file[at]), got, &translation))
@@ -59,6 +59,8 @@ TEST(in_place_pass, refuses_at_the_first_write_that_would_overtake_the_input)
         {"a block of CRs, then one LF too many", std::string(8, '\r') + std::string(9, '\n'),
          a_to_underscore, 3},
         {"nothing after a Ctrl-Z is read", "ab\r\n\x1a" + std::string(20, '\n'), a_to_underscore, 0},
+        {"nor after a Ctrl-Z in a later block", "ab\r\n" + std::string(6, '\r') + "\x1a\n" +
+         std::string(20, '\n'), a_to_underscore, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(refused_at(c.file, 8, c.translation), c.refused_at) << c.name;
