@@ -20,9 +20,6 @@ bool in_place_pass_block(struct in_place_pass *pass, uint8_t *block, size_t got,
         return true;
     pass->read_to += got;
     size_t kept = dos_text_decode(&pass->text, block, got);
-    /* A block that decodes to nothing is not written: the copy reads on. */
-    if (kept == 0)
-        return true;
     /* Each LF of the translated block is written as CR LF. */
     uint64_t length = kept;
     for (size_t i = 0; i < kept; ++i) {
