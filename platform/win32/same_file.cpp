@@ -11,8 +11,11 @@
  * A translation in place (two opens at one position) keeps the output behind
  * the input only while it is no longer than what was read, and the text mode
  * writes each LF as CR LF: a file of bare LFs would grow into the bytes not
- * yet read, and on for ever. So each write of such a copy is first checked
- * against the input's position. And the text mode drops CRs and ends at a
+ * yet read, and on for ever. So before its first write such a copy is played
+ * through over the whole file (in_place_pass.h), and refused when any write
+ * would overtake the input: refused halfway, the file would be left half
+ * translated. Each write is still checked against the input's position, for
+ * a file that another program changes after the pass. And the text mode drops CRs and ends at a
  * Ctrl-Z, so the translation can be shorter than the file: once the input
  * has ended, the file is cut where the output ends.
  *
@@ -26,6 +29,8 @@
 #include "platform/win32/same_file.h"
 
 #include "platform/win32/file_identity.h"
+#include "platform/win32/in_place_pass.h"
+#include "platform/win32/system_error.h"
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -83,8 +88,10 @@ static bool one_file(HANDLE input, HANDLE output)
     return one_file_for_both == 1;
 }
 
-/* The output writes over the input's file, at or behind the input. */
+/* The output writes over the input's file, at or behind the input; where
+ * the two stood before the copy. */
 static bool overwriting_input = false;
+static LONGLONG input_start = 0, output_start = 0;
 
 bool platform_input_is_output(void)
 {
@@ -105,6 +112,8 @@ bool platform_input_is_output(void)
         (output_position == input_position && one_position_for_both(input, output, input_position)))
         return true;
     overwriting_input = true;
+    input_start = input_position;
+    output_start = output_position;
     return false;
 }
 
@@ -117,10 +126,60 @@ bool win32_write_would_overrun_input(size_t size)
     LONGLONG read_up_to = position_of(input);
     LONGLONG write_at = position_of(output);
     return read_up_to < 0 || write_at < 0 ||
-           write_at + static_cast<LONGLONG>(size) > read_up_to;
+           in_place_write_overtakes(static_cast<uint64_t>(write_at), size,
+                                    static_cast<uint64_t>(read_up_to));
 }
 
 bool win32_output_overwrites_input(void)
 {
     return overwriting_input;
+}
+
+/* Reads the file from where the copy began, as the copy reads it, and puts
+ * the input back where it stands. */
+static bool play_through(HANDLE input, const in_place_translation &translation, size_t request,
+                         uint8_t *scratch, bool *fits, DWORD *error)
+{
+    LONGLONG now = position_of(input);
+    if (now < 0 || !moves_to(input, input_start)) {
+        *error = GetLastError();
+        return false;
+    }
+    in_place_pass pass;
+    in_place_pass_start(&pass, static_cast<uint64_t>(input_start),
+                        static_cast<uint64_t>(output_start));
+    *fits = true;
+    while (*fits && !pass.text.ended) {
+        DWORD got = 0;
+        if (!ReadFile(input, scratch, static_cast<DWORD>(request), &got, nullptr)) {
+            *error = GetLastError();
+            moves_to(input, now);
+            return false;
+        }
+        if (got == 0)
+            break;
+        *fits = in_place_pass_block(&pass, scratch, got, &translation);
+    }
+    if (!moves_to(input, now)) {
+        *error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool win32_in_place_fits(const in_place_translation &translation, size_t request,
+                         uint8_t *scratch, const char **reason)
+{
+    if (!overwriting_input)
+        return true;
+    bool fits = false;
+    DWORD error = 0;
+    if (!play_through(GetStdHandle(STD_INPUT_HANDLE), translation, request, scratch, &fits,
+                      &error)) {
+        *reason = system_error_text(error);
+        return false;
+    }
+    if (!fits)
+        *reason = "the output would overwrite input not yet read";
+    return fits;
 }

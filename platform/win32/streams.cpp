@@ -5,6 +5,7 @@
 
 #include "platform/dos_family/dos_text.h"
 #include "platform/win32/same_file.h"
+#include "platform/win32/streams.h"
 #include "platform/win32/system_error.h"
 
 #include <windows.h>
@@ -18,6 +19,20 @@ static dos_text_reader stdin_text;
 
 /* Standard input has ended (its end, or a Ctrl-Z), not failed. */
 static bool stdin_ended = false;
+
+/* How much each read of standard input asks for, and what the copy does to
+ * each byte: a translation in place is played through with both before its
+ * first write. */
+static DWORD stdin_request = 0;
+static in_place_translation copy_translation = {false, 0, 0};
+static bool in_place_checked = false;
+
+void win32_copy_translates(uint8_t match, uint8_t replacement)
+{
+    copy_translation.translating = true;
+    copy_translation.match = match;
+    copy_translation.replacement = replacement;
+}
 
 /* The most one ReadFile or WriteFile call asks for. Older consoles fail
  * larger requests (ERROR_NOT_ENOUGH_MEMORY), so a console gets small ones. */
@@ -37,6 +52,7 @@ static ptrdiff_t read_stdin(uint8_t *buffer, size_t capacity, const char **reaso
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     size_t limit = request_limit(GetFileType(input));
     DWORD request = static_cast<DWORD>(capacity < limit ? capacity : limit);
+    stdin_request = request;
     while (!stdin_text.ended) {
         DWORD got = 0;
         if (!ReadFile(input, buffer, request, &got, nullptr)) {
@@ -125,8 +141,17 @@ static int write_text(HANDLE handle, const uint8_t *bytes, size_t size, uint8_t 
     return PLATFORM_IO_OK;
 }
 
+/* The pass reads into `encoded`, which holds nothing before the first write,
+ * in blocks of the copy's own reads; a block converts in one piece. */
+static_assert(sizeof encoded >= 2 * sizeof copy_buffer, "a copy block is written in one piece");
+
 int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason)
 {
+    if (!in_place_checked) {
+        in_place_checked = true;
+        if (!win32_in_place_fits(copy_translation, stdin_request, encoded, reason))
+            return PLATFORM_IO_FAILED;
+    }
     return write_text(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size, encoded, sizeof encoded, true,
                       reason);
 }

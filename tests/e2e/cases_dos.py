@@ -100,6 +100,30 @@ CASES += [
              command_line="a" + " " * 122 + "b c", stderr=TOO_MANY, status=1),
 ]
 
+# A catalog is read through a buffer (256 bytes on DOS, 4 KiB on Windows):
+# what holds at its first block holds at the blocks after it.
+PAST_A_BUFFER = 4097  # one byte past a buffer of either size
+LONG_TEXT = b"".join(b"line %04d\n" % n for n in range(60))  # 600 bytes, LFs among them
+CASES += [
+    Case("text: Ctrl-Z ends the catalog, the blocks after it too", ["x"],
+         files={"nls/zolb.de": b"1.0:before\n\x1a" + b"#" * PAST_A_BUFFER + b"\n1.0:after\n"},
+         env=german_env(), stderr=first_line(b"before"), status=1, systems=DOS_FAMILY),
+    Case("text: a catalog one byte past a buffer keeps its last byte", ["x"],
+         files={"nls/zolb.de": b"#" * (PAST_A_BUFFER - len(b"\n1.0:last")) + b"\n1.0:last"},
+         env=german_env(), stderr=first_line(b"last"), status=1, systems=DOS_FAMILY),
+    # Written through a buffer too, LF as CR LF.
+    Case("text: a catalog text longer than a write buffer", ["x"],
+         files={"nls/zolb.de": b"1.0:" + LONG_TEXT.replace(b"\n", b"\\n") + b"\n"},
+         env=german_env(), stderr=first_line(LONG_TEXT), status=1, systems=DOS_FAMILY),
+    # A name is the whole of it: the text before '=' is not a prefix.
+    Case("env: a name that LANG begins with is not LANG", ["x"],
+         files={"nls/zolb.de": b"1.0:never\n"}, env={"LAN": "de", "NLSPATH": "{root}\\nls"},
+         stderr=NOT_ENOUGH, status=1, systems=DOS_FAMILY),
+    Case("env: a name that NLSPATH begins with is not NLSPATH", ["x"],
+         files={"nls/zolb.de": b"1.0:never\n"}, env={"LANG": "de", "NLSPAT": "{root}\\nls"},
+         stderr=NOT_ENOUGH, status=1, systems=DOS_FAMILY),
+]
+
 # DOS paths and names in the catalog search.
 CASES += [
     Case("path: upper-case names find lower-case files", ["x"],

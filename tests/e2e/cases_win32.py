@@ -5,7 +5,8 @@ from dataclasses import dataclass, replace
 
 import cases
 from case import Case
-from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, INPUT_IS_OUTPUT, NOT_ENOUGH, usage
+from cases import (GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, INPUT_IS_OUTPUT, NOT_ENOUGH,
+                   WRITE_ERROR, usage)
 
 WIN32_ONLY = frozenset({"win32"})
 
@@ -79,6 +80,40 @@ CASES += [
     Win32Case(f"in place, shorter: {name}", args, files={"f": before}, streams_on="in place",
               text_stdout=after)
     for name, args, before, after in IN_PLACE_SHORTER
+]
+
+# A translation in place is played through before its first write: where any
+# write would reach input not yet read, nothing is written (the copy would
+# stop there, the file half translated). The file holds blocks of either kind
+# of line, so that a copy that found out as it went would have written some.
+OVERTAKES = WRITE_ERROR + b": the output would overwrite input not yet read\n"
+IN_PLACE_REFUSED = [
+    ("CR LF lines, then bare LFs", ["a", "_"], b"abcdefghi\r\n" * 30000 + b"abcdefghi\n" * 30000),
+    ("bare LFs, then CR LF lines", ["a", "_"], b"ab\n" * 50000 + b"ab\r\n" * 50000),
+    # c2 makes "a CR CR LF" two LFs, as long in CR LF; then "ab CR LF" five bytes.
+    ("a newline made by c2", ["a", "\\n"], b"a\r\r\n" * 50000 + b"ab\r\n" * 50000),
+    # The dropped CRs leave room for as many bare LFs, and one is left over:
+    # only the last block's write would overtake.
+    ("one bare LF more than the CRs dropped", ["a", "_"],
+     b"ab\r\r\n" * 40000 + b"ab\n" * 40001),
+]
+CASES += [
+    Win32Case(f"in place, refused before a write: {name}", args, files={"f": before},
+              streams_on="in place", text_stdout=before, stderr=OVERTAKES, text_stderr=None,
+              status=1)
+    for name, args, before in IN_PLACE_REFUSED
+]
+IN_PLACE_FITS = [
+    ("the CRs dropped make room for as many bare LFs", ["a", "_"],
+     b"ab\r\r\n" * 40000 + b"ab\n" * 40000, b"_b\r\n" * 80000),
+    ("bare LFs, LF to x", ["\\n", "x"], b"ab\n" * 100000, b"abx" * 100000),
+    ("bare LFs after a Ctrl-Z are never read", ["a", "_"],
+     b"ab\r\n" * 50000 + b"\x1a" + b"ab\n" * 100000, b"_b\r\n" * 50000),
+]
+CASES += [
+    Win32Case(f"in place, played through: {name}", args, files={"f": before},
+              streams_on="in place", text_stdout=after)
+    for name, args, before, after in IN_PLACE_FITS
 ]
 
 # Every case of one file for both streams once more, started by Wine from a
