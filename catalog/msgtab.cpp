@@ -41,10 +41,12 @@ msgtab_entry *msgtab_fetch(const char *key)
  * chains again, until the table has twice the records it had then, when
  * making it is tried anew.
  *
- * DOS (ZOLB_MSGTAB_PLAIN_WALK) builds no index. Its heap of less than 64 KiB
- * holds about 1,900 keys, and its first-fit allocator walks every block at
- * each of a line's heap calls, so the chain walk is a small part of a load:
- * the largest catalog that fits loaded in the same time with the index. */
+ * The DOS build defines ZOLB_MSGTAB_PLAIN_WALK and has no index: its heap,
+ * less than 64 KiB, holds some 1,170 keys, and its first-fit allocator walks
+ * its blocks at each heap call of a line, so the chain walk is a small part
+ * of a load there. In DOSBox the largest catalog that fits loaded in the same
+ * time with the index (which left room for fewer keys and took 560 bytes of
+ * the segment's code). */
 #ifndef ZOLB_MSGTAB_PLAIN_WALK
 enum { INDEX_FIRST = 1024 };
 

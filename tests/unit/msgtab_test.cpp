@@ -131,22 +131,32 @@ TEST_F(msgtab, an_index_without_memory_leaves_every_key_stored)
 {
     // The heap calls beyond a record's three (record, key, text) are the
     // index's, made or grown: each fails in turn. The key is stored all the
-    // same, and every known key is found, by the chains where need be.
+    // same, and every known key is found, by the chains where need be: also
+    // the key just stored, given again at once, before the index is tried
+    // anew.
+    auto insert_each_twice = [](long *stored_twice) {
+        for (int i = 0; i < many_keys; ++i) {
+            msgtab_insert(key_of(i).c_str(), "first");
+            size_t blocks = test_live_blocks();
+            msgtab_insert(key_of(i).c_str(), ("second " + std::to_string(i)).c_str());
+            *stored_twice += test_live_blocks() != blocks;
+        }
+    };
     std::vector<long> index_calls;
     for (int i = 0; i < many_keys; ++i) {
         long before = test_heap_calls();
-        msgtab_insert(key_of(i).c_str(), "x");
+        msgtab_insert(key_of(i).c_str(), "first");
         for (long call = before + 4; call <= test_heap_calls(); ++call)
             index_calls.push_back(call);
+        msgtab_insert(key_of(i).c_str(), "second");
     }
     ASSERT_GE(index_calls.size(), 2u) << "the index was not made and grown";
     for (long failing : index_calls) {
         test_platform_reset();
         test_fail_heap_call(failing);
-        EXPECT_TRUE(insert_many("first ")) << "heap call " << failing;
-        size_t blocks = test_live_blocks();
-        ASSERT_TRUE(insert_many("second ")) << "heap call " << failing;
-        EXPECT_EQ(test_live_blocks(), blocks) << "heap call " << failing << ": a key stored twice";
+        long stored_twice = 0;
+        insert_each_twice(&stored_twice);
+        EXPECT_EQ(stored_twice, 0) << "heap call " << failing << ": keys stored twice";
         EXPECT_EQ(answering("second "), many_keys) << "heap call " << failing;
     }
 }
