@@ -36,9 +36,8 @@ def million_keys_catalog():
     """A million distinct keys 'k0' to 'k999999' (8.9 MB), with the key '1.0'
     before them and given again among them, once the table is far beyond its
     chains. Each line's search for an earlier record of its key must not walk
-    the chain: that took minutes. The bound ends the loading after some
-    900,000 keys (the count depends on the width of a pointer), well after
-    the second '1.0'."""
+    the chain: that took minutes. With 64-bit pointers the bound ends the
+    loading after some 910,000 keys, well after the second '1.0'."""
     head = b"".join(b"k%d:\n" % i for i in range(400000))
     tail = b"".join(b"k%d:\n" % i for i in range(400000, 1000000))
     return b"1.0:erste\n" + head + b"2.0:Datei\n1.0:zweite\n" + tail
