@@ -189,10 +189,10 @@ static bool store_line(char *line)
     return true;
 }
 
-/* Loading one catalog holds at most this much memory: the table's records
- * and copies, and the line being read. A real catalog holds some dozen texts
- * in a few KiB; the largest that the tests load, a line of 64 MiB and 100,000
- * lines (some 2 MiB), stay below half of it. A catalog that reaches it is a
+/* Loading one catalog holds at most this much memory: the table's records,
+ * copies and index, and the line being read. A real catalog holds some dozen
+ * texts in a few KiB; the largest that the tests load whole, a line of 64 MiB
+ * and 100,000 lines (some 2 MiB), stay below half of it. A catalog that reaches it is a
  * log or a disk image, not a catalog (one that grows while it is read is held
  * to its size at open by the platform): the rest is ignored as after a read
  * error, the line it cuts dropped, and the texts loaded so far stand. On DOS
@@ -210,14 +210,19 @@ int catalog_load(const char *path)
         return 0;
     /* Each line counts its bytes read, newline included, which bound the
      * copies of its key and text; a stored one also a record and three
-     * blocks. The line buffer may take what is left. */
+     * blocks, and what the table's index grew by, with its block. The line
+     * buffer may take what is left. */
     size_t held = 0;
     size_t length = 0;
     for (char *line; held < CATALOG_LOAD_BOUND &&
                      (line = read_line(file, 0, &length, CATALOG_LOAD_BOUND - held)) != nullptr;) {
         size_t cost = length + 1;
+        size_t index_before = msgtab_index_bytes();
         if (store_line(line))
             cost += sizeof(msgtab_entry) + 3 * HEAP_BLOCK_COST;
+        size_t index_after = msgtab_index_bytes();
+        if (index_after > index_before)
+            cost += index_after - index_before + HEAP_BLOCK_COST;
         held = cost < CATALOG_LOAD_BOUND - held ? held + cost : CATALOG_LOAD_BOUND;
         platform_release(line);
     }

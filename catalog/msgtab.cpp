@@ -25,6 +25,139 @@ msgtab_entry *msgtab_fetch(const char *key)
     return nullptr;
 }
 
+/* The insert's index. Each insert must first find an earlier record of its
+ * key, and a walk of its chain costs a step per record there: a catalog of N
+ * distinct keys took N * N / 101 steps to load (a million keys, minutes).
+ * The index is a second way to the same records, for that search alone: an
+ * open-addressed table of them by a 32-bit hash of the key, with linear
+ * probing, which finds a key or its absence in a few steps however large the
+ * table. The chains stay the table: they hold every record in their order,
+ * msgtab_fetch walks them, and the index never decides what is stored.
+ *
+ * A table of a few dozen texts, as a real catalog is, walks its short chains
+ * and has no index: it is made when the table reaches INDEX_FIRST records,
+ * so such a catalog makes no heap call for it. When the index cannot be made
+ * or grown for want of memory, it is released and the insert walks the
+ * chains again, until the table has twice the records it had then, when
+ * making it is tried anew.
+ *
+ * The DOS build defines ZOLB_MSGTAB_PLAIN_WALK and has no index: its heap,
+ * less than 64 KiB, holds some 1,170 keys, and its first-fit allocator walks
+ * its blocks at each heap call of a line, so the chain walk is a small part
+ * of a load there. In DOSBox the largest catalog that fits loaded in the same
+ * time with the index (which left room for fewer keys and took 560 bytes of
+ * the segment's code). */
+#ifndef ZOLB_MSGTAB_PLAIN_WALK
+enum { INDEX_FIRST = 1024 };
+
+static msgtab_entry **index_slots;   /* none, or index_capacity slots */
+static size_t index_capacity;        /* a power of two; 0 with no index */
+static size_t record_count;          /* records in the chains */
+static size_t index_next_attempt = INDEX_FIRST;
+
+static uint32_t index_hash(const char *key)
+{
+    uint32_t h = 2166136261u; /* FNV-1a */
+    for (const char *p = key; *p != '\0'; ++p) {
+        h ^= static_cast<uint8_t>(*p);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+/* The slot that holds `key`, or the empty slot where it would go. */
+static msgtab_entry **index_slot(msgtab_entry **slots, size_t capacity, const char *key)
+{
+    size_t mask = capacity - 1;
+    size_t i = index_hash(key) & mask;
+    while (slots[i] != nullptr && !text_equal(slots[i]->key, key))
+        i = (i + 1) & mask;
+    return &slots[i];
+}
+
+static void index_release(void)
+{
+    platform_release(index_slots);
+    index_slots = nullptr;
+    index_capacity = 0;
+}
+
+/* A new index of `capacity` slots holding every record of the chains, in
+ * place of the old one; false, the old one kept, when there is no memory. */
+static bool index_rebuild(size_t capacity)
+{
+    if (capacity > static_cast<size_t>(-1) / sizeof(msgtab_entry *))
+        return false;
+    msgtab_entry **slots =
+        static_cast<msgtab_entry **>(platform_alloc(capacity * sizeof(msgtab_entry *)));
+    if (slots == nullptr)
+        return false;
+    for (size_t i = 0; i < capacity; ++i)
+        slots[i] = nullptr;
+    for (msgtab_entry *head : chains) {
+        for (msgtab_entry *e = head; e != nullptr; e = e->next)
+            *index_slot(slots, capacity, e->key) = e;
+    }
+    index_release();
+    index_slots = slots;
+    index_capacity = capacity;
+    return true;
+}
+
+/* Counts a record just put into its chain, and gives the index its slot:
+ * the index grows before it is three quarters full. */
+static void index_add(msgtab_entry *entry)
+{
+    ++record_count;
+    if (index_slots != nullptr && record_count <= index_capacity / 4 * 3) {
+        *index_slot(index_slots, index_capacity, entry->key) = entry;
+        return;
+    }
+    if (index_slots == nullptr && record_count < index_next_attempt)
+        return;
+    size_t capacity = index_capacity != 0 ? index_capacity * 2 : INDEX_FIRST * 2;
+    while (capacity / 4 * 3 < record_count)
+        capacity *= 2;
+    if (!index_rebuild(capacity)) {
+        index_release();
+        index_next_attempt = record_count * 2;
+    }
+}
+
+static msgtab_entry *find_for_insert(const char *key)
+{
+    if (index_slots == nullptr)
+        return msgtab_fetch(key);
+    return *index_slot(index_slots, index_capacity, key);
+}
+
+size_t msgtab_index_bytes(void)
+{
+    return index_capacity * sizeof(msgtab_entry *);
+}
+
+static void index_reset(void)
+{
+    index_release();
+    record_count = 0;
+    index_next_attempt = INDEX_FIRST;
+}
+#else
+static void index_add(msgtab_entry *) {}
+
+static msgtab_entry *find_for_insert(const char *key)
+{
+    return msgtab_fetch(key);
+}
+
+size_t msgtab_index_bytes(void)
+{
+    return 0;
+}
+
+static void index_reset(void) {}
+#endif
+
 static char *copy_text(const char *text)
 {
     size_t size = text_length(text) + 1;
@@ -36,8 +169,9 @@ static char *copy_text(const char *text)
 
 msgtab_entry *msgtab_insert(const char *key, const char *text)
 {
-    msgtab_entry *entry = msgtab_fetch(key);
-    if (entry != nullptr) {
+    msgtab_entry *entry = find_for_insert(key);
+    bool added = entry == nullptr;
+    if (!added) {
         platform_release(entry->text);
         entry->text = nullptr;
     } else {
@@ -55,11 +189,16 @@ msgtab_entry *msgtab_insert(const char *key, const char *text)
         chains[chain] = entry;
     }
     entry->text = copy_text(text != nullptr ? text : "");
+    /* After the text's copy, so that a record's heap calls stay the record,
+     * the key and the text, in a row. */
+    if (added)
+        index_add(entry);
     return entry->text != nullptr ? entry : nullptr;
 }
 
 void msgtab_reset(void)
 {
+    index_reset();
     for (msgtab_entry *&head : chains) {
         while (head != nullptr) {
             msgtab_entry *next = head->next;

@@ -3,6 +3,7 @@
 #ifndef ZOLB_CATALOG_MSGTAB_H
 #define ZOLB_CATALOG_MSGTAB_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct msgtab_entry {
@@ -26,7 +27,12 @@ msgtab_entry *msgtab_fetch(const char *key);
  * with no text. */
 msgtab_entry *msgtab_insert(const char *key, const char *text);
 
-/* Empties the table, releasing every record. Only tests and fuzzers call this,
+/* The bytes the table holds for its insert's index (msgtab.cpp says why it
+ * has one), apart from the records: 0 while it has none. The catalog's load
+ * counts them toward its bound. */
+size_t msgtab_index_bytes(void);
+
+/* Empties the table, releasing every record and the index. Only tests and fuzzers call this,
  * to start each case from a new table; the program never frees its table. */
 void msgtab_reset(void);
 

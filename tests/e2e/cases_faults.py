@@ -3,7 +3,7 @@ directories or named pipes, environment values and catalogs far beyond any
 ordinary size. (Streams that fail are in cases.py.) The large inputs are made
 here, when the table is loaded, and never stored."""
 from case import POSIX_ONLY, Case
-from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, MIB, usage
+from cases import GERMAN, GERMAN_ENV, GERMAN_NOT_ENOUGH, MIB, built_in, usage
 
 
 def long_nlspath(size):
@@ -30,6 +30,28 @@ def many_lines_catalog(lines):
     of each key wins."""
     keys = lines // 2
     return b"".join(b"%d.%d:text %d\n" % (i % keys // 100, i % 100, i) for i in range(lines))
+
+
+def million_keys_catalog():
+    """A million distinct keys 'k0' to 'k999999' (8.9 MB), with the key '1.0'
+    before them and given again among them, once the table is far beyond its
+    chains. Each line's search for an earlier record of its key must not walk
+    the chain: that took minutes. With 64-bit pointers the bound ends the
+    loading after some 910,000 keys, well after the second '1.0'."""
+    head = b"".join(b"k%d:\n" % i for i in range(400000))
+    tail = b"".join(b"k%d:\n" % i for i in range(400000, 1000000))
+    return b"1.0:erste\n" + head + b"2.0:Datei\n1.0:zweite\n" + tail
+
+
+def at_the_bound_catalog():
+    """A million lines of one key (126 bytes each toward the load's bound
+    with 64-bit pointers, 114 with 32-bit ones: some 120 or 109 MiB), then a
+    line of 24 MiB, more than what is left of the bound either way: it is
+    cut and dropped, and nothing after it is read. A bound that counted what
+    is left wrongly (its sum with what is held, in place of the difference)
+    would load it."""
+    return (b"3.0:y\n" * 1000000 + b"2.0:Datei\n1.0:" + b"L" * (24 * MIB) + b"\n"
+            + b"0.0:after the long line\n")
 
 
 LONG_LINE, LONG_TEXT = long_line_catalog(64 * MIB)
@@ -64,5 +86,11 @@ CASES = [
     Case("a catalog of 100,000 lines", ["x"], files={"nls/zolb.de": many_lines_catalog(100000)},
          env=GERMAN_ENV, status=1, systems=POSIX_ONLY,
          stderr=b"ZOLB: text 50100\n" + usage(b"text 50000", b"text 50001", b"text 50200")),
+    Case("a catalog of a million keys loads in linear time", ["x"],
+         files={"nls/zolb.de": million_keys_catalog()}, env=GERMAN_ENV, status=1,
+         systems=POSIX_ONLY, stderr=b"ZOLB: zweite\n" + usage(file=b"Datei")),
+    Case("a line past what is left of the load bound is dropped", ["x"],
+         files={"nls/zolb.de": at_the_bound_catalog()}, env=GERMAN_ENV, status=1,
+         systems=POSIX_ONLY, stderr=b"ZOLB: " + built_in("1.0") + b"\n" + usage(file=b"Datei")),
 ]
 

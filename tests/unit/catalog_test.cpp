@@ -151,12 +151,15 @@ TEST_F(catalog, descriptor_states)
     test_set_env("LANG", "de");
     test_set_env("NLSPATH", "N");
     test_add_file("N\\zolb.de", "1.0:geladen\n");
-    ASSERT_EQ(catalog_open("zolb", 0), CATALOG_LOADED);
+    // The descriptors are numbers that callers keep and compare, not only
+    // names: loaded is 1, no search -1, no catalog found 0.
+    static_assert(CATALOG_NO_SEARCH == -1 && CATALOG_NOT_FOUND == 0 && CATALOG_LOADED == 1);
+    ASSERT_EQ(catalog_open("zolb", 0), 1);
     // A second open while one is open makes no search; its lookups give defaults.
     size_t opened = test_opened_paths().size();
-    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NO_SEARCH);
+    EXPECT_EQ(catalog_open("zolb", 0), -1);
     EXPECT_EQ(test_opened_paths().size(), opened);
-    EXPECT_STREQ(catalog_get(CATALOG_NO_SEARCH, 1, 0, "default"), "default");
+    EXPECT_STREQ(catalog_get(-1, 1, 0, "default"), "default");
     EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "geladen");
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
     // Closing keeps the table: after a search that finds nothing, descriptor 0
@@ -164,12 +167,12 @@ TEST_F(catalog, descriptor_states)
     catalog_close(1);
     EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "default");
     test_set_env("NLSPATH", "ELSEWHERE");
-    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NOT_FOUND);
-    EXPECT_STREQ(catalog_get(CATALOG_NOT_FOUND, 1, 0, "default"), "geladen");
+    EXPECT_EQ(catalog_open("zolb", 0), 0);
+    EXPECT_STREQ(catalog_get(0, 1, 0, "default"), "geladen");
     // An empty file still loads.
     test_add_file("E\\zolb.de", "");
     test_set_env("NLSPATH", "E");
-    EXPECT_EQ(catalog_open("zolb", 0), CATALOG_LOADED);
+    EXPECT_EQ(catalog_open("zolb", 0), 1);
 }
 
 TEST_F(catalog, line_format)

@@ -353,7 +353,9 @@ TEST_F(fault_injection, a_hundred_thousand_lines_each_key_answers_its_last_text)
             ++wrong;
     }
     EXPECT_EQ(wrong, 0) << "keys without their last text";
-    EXPECT_EQ(test_live_blocks(), 3u * keys);
+    // Three blocks a key (record, key, text), and one more: a table of this
+    // size has its insert's index, one block (catalog/msgtab.cpp).
+    EXPECT_EQ(test_live_blocks(), 3u * keys + 1);
 }
 
 } // namespace
