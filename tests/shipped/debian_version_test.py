@@ -12,6 +12,8 @@ import re
 import sys
 from pathlib import Path
 
+from shipped_support import FAULTS, fault, finish
+
 FIRST_LINE = re.compile(r"(\S+) \(([^()\s]+)\) [^;]+; (\S+=\S+(?:, \S+=\S+)*)")
 
 
@@ -68,15 +70,12 @@ CASES = [
 
 
 def run_cases():
-    failed = 0
     for first, fits in CASES:
         why = check(first, "1.0.0")
         if (why is None) != fits:
-            failed += 1
-            print(f"FAIL: '{first}' {'was refused: ' + why if why else 'was taken'}; expected "
+            fault(f"'{first}' {'was refused: ' + why if why else 'was taken'}; expected "
                   f"{'taken' if fits else 'refused'}")
-    print(f"changelog versions: {len(CASES) - failed} of {len(CASES)} cases as expected")
-    return 1 if failed else 0
+    return finish(f"changelog versions: {len(CASES) - len(FAULTS)} of {len(CASES)} cases as expected")
 
 
 def main():
@@ -86,7 +85,7 @@ def main():
     first = changelog.read_text().splitlines()[0]
     why = check(first, version)
     if why:
-        print(f"FAIL: {changelog}: {why}")
+        fault(f"{changelog}: {why}")
         return 1
     print(f"{changelog.name}: '{first}' fits zolb {version}")
     return 0

@@ -11,7 +11,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, fault, nls_catalogs  # noqa: E402
+from shipped_support import fault, finish, nls_catalogs  # noqa: E402
 
 NAME_83 = re.compile(r"^[A-Z0-9_\-!#$%&'()@^`{}~]{1,8}(\.[A-Z0-9_\-!#$%&'()@^`{}~]{1,3})?$")
 
@@ -103,8 +103,7 @@ def main():
         refusals = check_refusals(source, work)
     finally:
         shutil.rmtree(work)
-    print(f"DOS catalogs: {files} files written, {refusals} refusals checked, {len(FAULTS)} faults")
-    return 1 if FAULTS else 0
+    return finish(f"DOS catalogs: {files} files written, {refusals} refusals checked")
 
 
 if __name__ == "__main__":
