@@ -12,7 +12,7 @@
 # configure, and the test preset of a row that runs every test), in
 # build/check-flags/PRESET; the stage makes Debian's flags for its preset,
 # builds it, runs the end-to-end table and checks what the program needs.
-# (bench/vectorised, stage 47, looks for the kernel's vector compares in LTO
+# (tools/vectorised, stage 47, looks for the kernel's vector compares in LTO
 # builds.)
 set -euo pipefail
 source tools/lib.sh
