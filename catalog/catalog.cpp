@@ -89,7 +89,8 @@ static bool is_language_name(const char *lang)
 
 int catalog_open(const char *name, int flag)
 {
-    (void)flag; /* Kept: any flag opens alike (catalog.any_flag_opens_alike). */
+    (void)flag; /* Kept for the callers that pass a flag: any flag opens alike
+                 * (catalog.any_flag_opens_alike). */
     if (open_state != 0)
         return CATALOG_NO_SEARCH;
     if (holds_one_of(name, "\\")) {
@@ -149,7 +150,8 @@ static char *put_decimal(char *to, int value)
 
 const char *catalog_get(int descriptor, int set, int number, const char *fallback)
 {
-    /* Kept: no catalog found, descriptor 0 reads the table (catalog.descriptor_states). */
+    /* Kept for the callers that hold descriptor 0: when no catalog was found, it
+     * still reads the table of an earlier load (catalog.descriptor_states). */
     if (descriptor != open_state)
         return fallback;
     char key[2 * 12 + 2]; /* "%d.%d" of any two ints, and its NUL */

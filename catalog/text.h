@@ -21,6 +21,14 @@ inline bool text_equal(const char *a, const char *b)
     return *a == *b;
 }
 
+/* White space as the C library's isspace gives it in the C locale, which
+ * the number readers of the arguments and of the catalog's escapes skip as
+ * atol and strtol do. */
+inline bool text_is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 /* Copies `size` bytes and returns the position after them. */
 inline char *text_put(char *to, const char *from, size_t size)
 {

@@ -1,5 +1,6 @@
 /* The backslash escapes of catalog texts. */
 #include "catalog/catalog.h"
+#include "catalog/text.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -17,11 +18,6 @@ static int hex_digit_value(char c)
 
 static bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
 
-static bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 /* Reads the whole of `group` (`size` bytes) as a base-16 number, as strtol
  * would: white space, a sign, an optional 0x prefix, digits. A "0x" with no
  * digit after it is the number 0 ending after the 'x'. Gives false when the
@@ -29,7 +25,7 @@ static bool is_space(char c)
 static bool read_hex_group(const char *group, size_t size, uint8_t *value)
 {
     size_t i = 0;
-    while (i < size && is_space(group[i]))
+    while (i < size && text_is_space(group[i]))
         ++i;
     bool negative = false;
     if (i < size && (group[i] == '+' || group[i] == '-'))
@@ -93,7 +89,8 @@ char *catalog_unescape(char *text)
                 in = x + 1;
                 continue;
             }
-            /* Kept: \x0HH is one byte, "\x0AB" 0xAB (catalog_unescape.escape_table). */
+            /* Kept for the catalogs that write three digits: \x0HH is one byte, "\x0AB" 0xAB
+             * (catalog_unescape.escape_table). */
             size_t group_size = x[1] == '0' && after_x == 3 && hex_digit_value(x[3]) >= 0 ? 3 : 2;
             uint8_t value = 0;
             if (read_hex_group(x + 1, group_size, &value)) {

@@ -1,9 +1,6 @@
 #include "filter/parse_char.h"
 
-static bool is_space(uint8_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+#include "catalog/text.h"
 
 static int16_t as_signed16(uint16_t v)
 {
@@ -17,10 +14,11 @@ static int16_t as_signed8(uint8_t v)
 
 /* A decimal number as atol reads it, kept to its low 16 bits by wrapping so
  * that any count of digits is defined.
- * Kept: a decimal code wraps at 16 bits, \65601 is 65 (parse_char.notation_table). */
+ * Kept for the command lines that rely on it: a decimal code wraps at 16 bits,
+ * \65601 is 65 (parse_char.notation_table). */
 static int16_t read_decimal16(const uint8_t *p)
 {
-    while (is_space(*p))
+    while (text_is_space(static_cast<char>(*p)))
         ++p;
     bool negative = false;
     if (*p == '+' || *p == '-')
@@ -53,7 +51,8 @@ int16_t parse_char(const char *text)
             return 94;
         if (p[1] >= 'a' && p[1] <= 'z')
             return static_cast<int16_t>(p[1] - 96);
-        /* Kept: ^ and a byte 128-255 gives it signed, minus 64 (parse_char.notation_table). */
+        /* Kept for the command lines that rely on it: ^ and a byte 128-255 gives
+         * that byte signed, minus 64 (parse_char.notation_table). */
         return static_cast<int16_t>(as_signed8(p[1]) - 64);
     }
     /* A byte 128 to 255 stands for itself, so as the match it finds that byte. */

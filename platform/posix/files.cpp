@@ -1,8 +1,9 @@
 /* Catalog files. Catalog paths are written DOS-style, so every backslash is
  * taken as the directory separator: 'DIR\de\zolb' is the file DIR/de/zolb.
- * A file is read up to the size fstat gives at open, so that one appended to
- * while it loads (a log in the catalog directory) ends there. */
+ * A file is read by the bounded reader (platform/portable/bounded_file.h) up
+ * to the size fstat gives at open. */
 #include "platform/platform.h"
+#include "platform/portable/bounded_file.h"
 #include "platform/posix/system_reason.h"
 
 #include <errno.h>
@@ -14,10 +15,7 @@
 
 struct platform_file {
     int fd;
-    uint64_t left; /* bytes up to the size at open, not yet read */
-    size_t next;
-    size_t filled;
-    bool failed;
+    bounded_file reading;
     uint8_t buffer[4096];
 };
 
@@ -54,38 +52,22 @@ struct platform_file *platform_file_open(const char *path)
         return nullptr;
     }
     file->fd = fd;
-    file->left = static_cast<uint64_t>(info.st_size);
-    file->next = 0;
-    file->filled = 0;
-    file->failed = false;
+    bounded_file_start(file->reading, static_cast<uint64_t>(info.st_size));
     posix_remember_catalog_opened(); /* the failure's reason speaks its language */
     return file;
 }
 
 int platform_file_getc(struct platform_file *file)
 {
-    if (file->next == file->filled) {
-        if (file->failed)
-            return PLATFORM_FILE_ERROR;
-        if (file->left == 0)
-            return PLATFORM_FILE_END;
-        size_t wanted = file->left < sizeof file->buffer ? static_cast<size_t>(file->left)
-                                                          : sizeof file->buffer;
-        ssize_t got;
-        do {
-            got = read(file->fd, file->buffer, wanted);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            file->failed = true;
-            return PLATFORM_FILE_ERROR;
-        }
-        if (got == 0)
-            return PLATFORM_FILE_END;
-        file->left -= static_cast<uint64_t>(got);
-        file->next = 0;
-        file->filled = static_cast<size_t>(got);
-    }
-    return file->buffer[file->next++];
+    return bounded_file_getc(
+        file->reading, file->buffer, sizeof file->buffer,
+        [file](uint8_t *buffer, size_t wanted) -> long {
+            ssize_t got;
+            do {
+                got = read(file->fd, buffer, wanted);
+            } while (got < 0 && errno == EINTR);
+            return static_cast<long>(got);
+        });
 }
 
 void platform_file_close(struct platform_file *file)

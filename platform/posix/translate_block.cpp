@@ -4,11 +4,13 @@
  * portable: nothing runs AVX2 code on a processor without it. Elsewhere it is
  * the plain loop.
  *
- * The choice reads what the C library learnt of the processor while it
- * started (glibc's feature table): no loader-time chooser and no CPUID of our
- * own, both of which cost start-up time in a virtual machine, where CPUID
- * traps. GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 turns AVX2 off for it too,
- * which lets the tests run the baseline build. */
+ * With glibc the choice reads what the C library learnt of the processor
+ * while it started (glibc's feature table): no loader-time chooser and no
+ * CPUID of our own, both of which cost start-up time in a virtual machine,
+ * where CPUID traps. GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 turns AVX2 off for
+ * it too, which lets the tests run the baseline build. Other C libraries
+ * (musl) have no such table: there __builtin_cpu_supports asks libgcc, whose
+ * __cpu_indicator_init runs CPUID once, at start-up. */
 #include "platform/platform.h"
 #include "platform/portable/translate_loop.h"
 

@@ -52,7 +52,7 @@ struct platform_file *platform_file_open(const char *path)
 
 int platform_file_getc(struct platform_file *file)
 {
-    return dos_text_file_getc(file->reading, file->buffer, sizeof file->buffer,
+    return bounded_file_getc(file->reading, file->buffer, sizeof file->buffer,
                               [file](uint8_t *buffer, size_t capacity) -> long {
                                   DWORD got = 0;
                                   if (!ReadFile(file->handle, buffer, static_cast<DWORD>(capacity),

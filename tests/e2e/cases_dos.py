@@ -65,6 +65,12 @@ CASES += [
     Case("text: Ctrl-Z ends the catalog", ["x"],
          files={"nls/zolb.de": b"1.0:before\n\x1a1.0:after\n"}, env=german_env(),
          stderr=first_line(b"before"), status=1, systems=DOS_FAMILY),
+    # The catalog's reading stops at the Ctrl-Z, not only the block it is in:
+    # what follows fills more than a block of DOS's (256 bytes) and Windows'
+    # (4 KiB) reader.
+    Case("text: Ctrl-Z ends the catalog, blocks before its end", ["x"],
+         files={"nls/zolb.de": b"1.0:before\n\x1a" + b"#\n" * 5000 + b"1.0:after\n"},
+         env=german_env(), stderr=first_line(b"before"), status=1, systems=DOS_FAMILY),
     # Only LF is converted on output: a CR that a catalog text decodes to stays.
     Case("text: a decoded CR reaches standard error", ["x"],
          files={"nls/zolb.de": b"1.0:a\\rb\n"}, env=german_env(),

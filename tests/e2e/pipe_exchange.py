@@ -21,3 +21,18 @@ def exchange(in_fd, out_fd, data, deadline):
         if writable:
             left = left[os.write(in_fd, left[:1 << 16]):]
     return came, None
+
+
+def check_pieces(in_fd, out_fd, pieces, translate, timeout):
+    """Writes each piece in turn, the input left open, and awaits its
+    translation (`translate(piece)`) before it writes the next: a program that
+    holds output back fails here. Returns how many pieces came out exact, and
+    the first problem ("piece N (S bytes): ...") or None."""
+    for number, piece in enumerate(pieces, 1):
+        came, problem = exchange(in_fd, out_fd, piece, time.monotonic() + timeout)
+        if problem is None and came != translate(piece):
+            problem = f"wrong bytes {came[:60]!r}..."
+        if problem:
+            return number - 1, (f"piece {number} ({len(piece)} bytes): {problem} after {len(came)} "
+                                "bytes, while the input stayed open")
+    return len(pieces), None

@@ -31,7 +31,7 @@ import sys
 import tempfile
 import time
 
-from pipe_exchange import exchange
+from pipe_exchange import check_pieces, exchange
 
 SKIPPED = 77
 F_SETPIPE_SZ = 1031
@@ -177,15 +177,7 @@ def refused_cases(command, shim):
             proc = start(command, in_read, out_write, env=env)
             os.close(in_read)
             os.close(out_write)
-            problem = None
-            for number, piece in enumerate(PIECES, 1):
-                deadline = time.monotonic() + TIMEOUT
-                came, problem = exchange(in_write, out_read, piece, deadline)
-                if problem is None and came != translated(piece):
-                    problem = f"wrong bytes {came[:40]!r}..."
-                if problem:
-                    problem = f"piece {number} ({len(piece)} bytes): {problem}, the input open"
-                    break
+            _, problem = check_pieces(in_write, out_read, PIECES, translated, TIMEOUT)
             sizes = fcntl.fcntl(in_write, F_GETPIPE_SZ), fcntl.fcntl(out_read, F_GETPIPE_SZ)
             os.close(in_write)
             problem = problem or finish(proc, out_read, time.monotonic() + TIMEOUT)

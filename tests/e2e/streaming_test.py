@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from pipe_exchange import exchange
+from pipe_exchange import check_pieces, exchange
 
 TIMEOUT = 20.0
 
@@ -49,17 +49,10 @@ def main():
     in_fd, out_fd = proc.stdin.fileno(), proc.stdout.fileno()
     passed = failed = 0
     try:
-        for number, piece in enumerate(PIECES, 1):
-            deadline = time.monotonic() + TIMEOUT
-            came, problem = exchange(in_fd, out_fd, piece, deadline)
-            if problem is None and came != translated(piece):
-                problem = f"wrong bytes {came[:60]!r}..."
-            if problem:
-                failed += 1
-                print(f"FAIL piece {number} ({len(piece)} bytes): {problem} "
-                      f"after {len(came)} bytes, while the input stayed open")
-                break
-            passed += 1
+        passed, problem = check_pieces(in_fd, out_fd, PIECES, translated, TIMEOUT)
+        if problem:
+            failed += 1
+            print(f"FAIL {problem}")
 
         # The end of the input ends the output and the program, with status 0.
         proc.stdin.close()

@@ -18,6 +18,7 @@ uses the library first sees in its log that it acted. The status is 1 when a
 check failed, 77 when every check run was skipped, else 0."""
 import argparse
 import array
+import contextlib
 import fcntl
 import os
 import pty
@@ -113,6 +114,19 @@ class Program:
         preload = env.pop("LD_PRELOAD", None) if self.emulator else None
         return subprocess.run(self.command(*args, preload=preload), stdin=stdin, input=input,
                               stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=timeout)
+
+    @contextlib.contextmanager
+    def started(self, args, stdin):
+        """The program started on `stdin`, its output and errors on pipes; killed
+        on the way out if it still runs."""
+        proc = subprocess.Popen(self.command(*args), stdin=stdin, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.env())
+        try:
+            yield proc
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
 
     def shim_env(self, log, **variables):
         """The environment that preloads the library with `variables`; skips
@@ -241,13 +255,10 @@ def check_stop_and_continue(program, work, rng):
     data = random_bytes(rng, 24 * MIB)
     (work / "in").write_bytes(data)
     stops = stops_on_full_pipe = 0
-    with open(work / "in", "rb") as f:
-        proc = subprocess.Popen(program.command("a", "_"), stdin=f, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=program.env())
-    out = proc.stdout.fileno()
-    came = bytearray()
-    deadline = time.monotonic() + TIMEOUT
-    try:
+    with open(work / "in", "rb") as f, program.started(["a", "_"], f) as proc:
+        out = proc.stdout.fileno()
+        came = bytearray()
+        deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             time.sleep(0.01)  # the pipe fills; the program waits in its write
             stops_on_full_pipe += pipe_full(out)
@@ -267,10 +278,6 @@ def check_stop_and_continue(program, work, rng):
         came += proc.stdout.read()
         stderr = proc.stderr.read()
         status = proc.wait(timeout=TIMEOUT)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
     if status != 0 or stderr:
         raise Failure(f"status {status}, stderr {show(stderr)}")
     expect(f"after {stops} stops ({stops_on_full_pipe} on a full pipe)", bytes(came),
@@ -365,14 +372,34 @@ def read_available(fd, want, timeout):
     return got
 
 
-def start_on_terminal(program):
-    """The program with standard input on a new pseudo-terminal's side (not
-    its controlling terminal); the master's descriptor."""
+class Terminal:
+    """The master side of a pseudo-terminal; hang_up closes it, once."""
+
+    def __init__(self, master):
+        self.master = master
+
+    def hang_up(self):
+        if self.master is not None:
+            os.close(self.master)
+            self.master = None
+
+
+@contextlib.contextmanager
+def on_terminal(program):
+    """The program `a b` with standard input on a new pseudo-terminal's side
+    (not its controlling terminal), and the terminal's master side; the
+    terminal is hung up and the program killed on the way out."""
     master, slave = pty.openpty()
-    proc = subprocess.Popen(program.command("a", "b"), stdin=slave, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=program.env())
-    os.close(slave)
-    return proc, master
+    terminal = Terminal(master)
+    try:
+        with program.started(["a", "b"], slave) as proc:
+            os.close(slave)
+            slave = None
+            yield proc, terminal
+    finally:
+        if slave is not None:
+            os.close(slave)
+        terminal.hang_up()
 
 
 def finish(proc):
@@ -388,18 +415,12 @@ def finish(proc):
 def check_terminal_eof(program, work, rng):
     """A line typed at a terminal comes out at once; one ^D at the start of a
     line ends the input: status 0, nothing on standard error."""
-    proc, master = start_on_terminal(program)
-    try:
-        os.write(master, b"banana\n")
+    with on_terminal(program) as (proc, terminal):
+        os.write(terminal.master, b"banana\n")
         first = read_available(proc.stdout.fileno(), b"bbnbnb\n", 20)
         expect("the line typed", first, b"bbnbnb\n")
-        os.write(master, b"\x04")
+        os.write(terminal.master, b"\x04")
         out, err, status = finish(proc)
-    finally:
-        os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
     expect("after ^D: stdout", out, b"")
     expect("after ^D: stderr", err, b"")
     expect("after ^D: status", bytes([status & 0xff]), bytes([0]))
@@ -422,23 +443,15 @@ def check_stdin_eio(program, work, rng):
     """A read error on standard input (a terminal whose master side has gone:
     EIO on Linux) after a line: the line is out, then the error with the
     system's reason, status 1."""
-    proc, master = start_on_terminal(program)
-    try:
-        os.write(master, b"abc\n")
+    with on_terminal(program) as (proc, terminal):
+        os.write(terminal.master, b"abc\n")
         first = read_available(proc.stdout.fileno(), b"bbc\n", 20)
         expect("the line before the error", first, b"bbc\n")
         # Only a read that waits when the master goes gets EIO; one begun
         # after the hang-up reads the end.
         wait_asleep(proc.pid)
-        os.close(master)
-        master = None
+        terminal.hang_up()
         out, err, status = finish(proc)
-    finally:
-        if master is not None:
-            os.close(master)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
     expect("stdout after the error", out, b"")
     expect("stderr", err, b"ZOLB: " + BUILT_IN["1.2"].encode() + b": Input/output error\n")
     expect("status", bytes([status & 0xff]), bytes([1]))

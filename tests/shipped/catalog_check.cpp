@@ -6,16 +6,11 @@
 #include "tests/support/catalog_line.h"
 #include "tests/support/hex_digit.h"
 
-#include <errno.h>
-#include <iconv.h>
-#include <stdlib.h>
-
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
-#include <utility>
 
 namespace {
 
@@ -45,50 +40,6 @@ std::string read_file(const std::string &path)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-/* The conversions check_conversions makes: the file to UTF-32 (which fails
- * where it is not UTF-8), and to the DOS code page and back. */
-std::vector<std::pair<std::string, std::string>> conversions_of(const shipped_catalog &catalog)
-{
-    const std::string code_page = "CP" + catalog.code_page;
-    return {{"UTF-8", "UTF-32LE"}, {"UTF-8", code_page}, {code_page, "UTF-8"}};
-}
-
-bool iconv_converts(const std::string &from, const std::string &to)
-{
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
-}
-
-/* Converts `bytes` from one character set to another, which iconv must know
- * (conversions_missing); none when a byte sequence is invalid in `from` or
- * has no counterpart in `to`, with the offset of the first such byte in *bad. */
-std::optional<std::string> convert(const std::string &bytes, const std::string &from,
-                                   const std::string &to, size_t *bad)
-{
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        *bad = 0;
-        return std::nullopt;
-    }
-    std::string in = bytes;
-    std::string out(in.size() * 4 + 16, '\0');
-    char *in_at = in.data();
-    size_t in_left = in.size();
-    char *out_at = out.data();
-    size_t out_left = out.size();
-    size_t done = iconv(cd, &in_at, &in_left, &out_at, &out_left);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) {
-        *bad = in.size() - in_left;
-        return std::nullopt;
-    }
-    out.resize(out.size() - out_left);
-    return out;
 }
 
 /* Characters, not bytes: the UTF-8 lead bytes. */
@@ -280,39 +231,5 @@ std::vector<std::string> check_catalog(const std::string &nls_dir, const shipped
                              " characters wide, more than " + std::to_string(line_limit));
     }
 
-    return faults;
-}
-
-std::vector<std::string> conversions_missing(const shipped_catalog &catalog)
-{
-    std::vector<std::string> missing;
-    for (const auto &[from, to] : conversions_of(catalog)) {
-        if (!iconv_converts(from, to))
-            missing.push_back(from + " to " + to);
-    }
-    return missing;
-}
-
-std::vector<std::string> check_conversions(const std::string &nls_dir, const shipped_catalog &catalog)
-{
-    std::vector<std::string> faults;
-    for (const std::string &missing : conversions_missing(catalog))
-        faults.push_back("iconv cannot convert from " + missing);
-    if (!faults.empty())
-        return faults;
-
-    const std::string bytes = read_file(nls_dir + "/zolb." + catalog.name);
-    size_t bad = 0;
-    if (!convert(bytes, "UTF-8", "UTF-32LE", &bad))
-        faults.push_back("not UTF-8 at byte " + std::to_string(bad));
-    const std::string code_page = "CP" + catalog.code_page;
-    std::optional<std::string> dos = convert(bytes, "UTF-8", code_page, &bad);
-    if (!dos) {
-        faults.push_back("does not convert to " + code_page + " at byte " + std::to_string(bad));
-    } else {
-        std::optional<std::string> back = convert(*dos, code_page, "UTF-8", &bad);
-        if (!back || *back != bytes)
-            faults.push_back("changes on the way to " + code_page + " and back");
-    }
     return faults;
 }

@@ -25,16 +25,4 @@ std::vector<shipped_catalog> shipped_catalog_table();
  * longer than 79 characters. */
 std::vector<std::string> check_catalog(const std::string &nls_dir, const shipped_catalog &catalog);
 
-/* What iconv finds wrong with `nls_dir`/zolb.NAME: bytes that are not UTF-8,
- * and texts that do not convert to the DOS code page and back unchanged. A
- * conversion that iconv cannot make at all is a fault of its own ("iconv
- * cannot convert from UTF-8 to CP850"). */
-std::vector<std::string> check_conversions(const std::string &nls_dir, const shipped_catalog &catalog);
-
-/* The conversions check_conversions needs for `catalog` that this system's
- * iconv cannot make ("UTF-8 to CP850"); none when it makes them all. A C
- * library without its conversion modules (the cross sysroots' glibc run under
- * qemu-user) has only a few built in. */
-std::vector<std::string> conversions_missing(const shipped_catalog &catalog);
-
 #endif

@@ -16,6 +16,8 @@ import re
 import sys
 from pathlib import Path
 
+from shipped_support import FAULTS, fault, finish
+
 FIRST_LINE = re.compile(r"(\S+) \(([^()\s]+)\) [^;]+; (\S+=\S+(?:, \S+=\S+)*)")
 
 
@@ -107,22 +109,18 @@ NEWS_CASES = [
 
 
 def run_cases():
-    failed = 0
     for text, fits in NEWS_CASES:
         why = check_news(text, "1.0.0")
         if (why is None) != fits:
-            failed += 1
-            print(f"FAIL: NEWS {text!r} {'was refused: ' + why if why else 'was taken'}; expected "
+            fault(f"NEWS {text!r} {'was refused: ' + why if why else 'was taken'}; expected "
                   f"{'taken' if fits else 'refused'}")
     for first, fits in CASES:
         why = check(first, "1.0.0")
         if (why is None) != fits:
-            failed += 1
-            print(f"FAIL: '{first}' {'was refused: ' + why if why else 'was taken'}; expected "
+            fault(f"'{first}' {'was refused: ' + why if why else 'was taken'}; expected "
                   f"{'taken' if fits else 'refused'}")
     total = len(CASES) + len(NEWS_CASES)
-    print(f"changelog and NEWS versions: {total - failed} of {total} cases as expected")
-    return 1 if failed else 0
+    return finish(f"changelog and NEWS versions: {total - len(FAULTS)} of {total} cases as expected")
 
 
 def main():
@@ -130,21 +128,18 @@ def main():
         return run_cases()
     changelog, version = Path(sys.argv[1]), sys.argv[2]
     first = changelog.read_text().splitlines()[0]
-    failed = 0
     why = check(first, version)
     if why:
-        print(f"FAIL: {changelog}: {why}")
-        failed = 1
+        fault(f"{changelog}: {why}")
     else:
         print(f"{changelog.name}: '{first}' fits zolb {version}")
     for path in map(Path, sys.argv[3:]):
         why = check_news(path.read_text(), version)
         if why:
-            print(f"FAIL: {path}: {why}")
-            failed = 1
+            fault(f"{path}: {why}")
         else:
             print(f"{path.name}: its top release is zolb {version}")
-    return failed
+    return 1 if FAULTS else 0
 
 
 if __name__ == "__main__":

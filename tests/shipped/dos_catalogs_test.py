@@ -2,7 +2,8 @@
 """tools/dos-catalogs: the catalogs it writes for DOS and Windows hold the same
 texts in their code pages, with CR LF line ends, a rewritten encoding comment
 and 8.3 names; the DOS catalog search finds the right one for every territory;
-and a text a code page cannot hold stops it."""
+and a catalog that is not UTF-8, a code page it does not know and a text a
+code page cannot hold stop it."""
 import re
 import shutil
 import subprocess
@@ -11,7 +12,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, fault, nls_catalogs  # noqa: E402
+from shipped_support import fault, finish, nls_catalogs  # noqa: E402
 
 NAME_83 = re.compile(r"^[A-Z0-9_\-!#$%&'()@^`{}~]{1,8}(\.[A-Z0-9_\-!#$%&'()@^`{}~]{1,3})?$")
 
@@ -76,6 +77,8 @@ def check_refusals(source, work):
         ("a German letter in CP866", "866", "# Russian, UTF-8\n0.0:\u00df\n", "has no place in CP866"),
         ("no encoding comment", "850", "0.0:a\n", "the first line is not"),
         ("an unfinished last line", "850", "# German, UTF-8\n0.0:a", "no newline"),
+        ("Latin-1, not UTF-8", "850", b"# German, UTF-8\n0.0:\xdcbersetzt\n", "not UTF-8 at byte 20"),
+        ("a code page that does not exist", "99999", "# German, UTF-8\n0.0:a\n", "no code page CP99999"),
     ]
     for what, code_page, text, message in cases:
         nls = work / "refuse" / "nls"
@@ -83,7 +86,7 @@ def check_refusals(source, work):
         shutil.rmtree(work / "refuse", ignore_errors=True)
         nls.mkdir(parents=True)
         (nls / "catalogs").write_text(f"xx {code_page} XX\n")
-        (nls / "zolb.xx").write_bytes(text.encode("utf-8"))
+        (nls / "zolb.xx").write_bytes(text if isinstance(text, bytes) else text.encode("utf-8"))
         proc = run_tool(source, nls, out)
         if proc.returncode == 0 or message not in proc.stderr:
             fault(f"{what}: status {proc.returncode}, said {proc.stderr!r}, not {message!r}")
@@ -103,8 +106,7 @@ def main():
         refusals = check_refusals(source, work)
     finally:
         shutil.rmtree(work)
-    print(f"DOS catalogs: {files} files written, {refusals} refusals checked, {len(FAULTS)} faults")
-    return 1 if FAULTS else 0
+    return finish(f"DOS catalogs: {files} files written, {refusals} refusals checked")
 
 
 if __name__ == "__main__":

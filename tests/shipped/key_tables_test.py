@@ -9,6 +9,7 @@ import sys
 from pathlib import Path
 
 from man_page_test import program_messages
+from shipped_support import fault, finish
 
 KEY = r"\d+\.\d+"
 
@@ -35,15 +36,11 @@ def markdown_table(page):
 def main():
     source = Path(sys.argv[1])
     wanted = program_messages(source)
-    faults = []
     for name, rows in (("man/zolb.1.in", man_table(source / "man" / "zolb.1.in")),
                        ("docs/catalogs.md", markdown_table(source / "docs" / "catalogs.md"))):
         if rows != wanted:
-            faults.append(f"{name}'s table of keys is {rows}, filter/messages.h has {wanted}")
-    for fault in faults:
-        print("FAIL:", fault)
-    print(f"key tables: {len(wanted)} keys, {len(faults)} faults")
-    return 1 if faults else 0
+            fault(f"{name}'s table of keys is {rows}, filter/messages.h has {wanted}")
+    return finish(f"key tables: {len(wanted)} keys")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ import re
 import subprocess
 import sys
 
+from shipped_support import FAULTS, fault
+
 NEEDED = re.compile(r"\(?NEEDED\)?\s+Shared library: \[([^\]]+)\]")
 INTERPRETER = re.compile(r"\[Requesting program interpreter: ([^\]]+)\]")
 C_LIBRARY = re.compile(r"libc\.so\.[0-9]+")
@@ -38,21 +40,20 @@ def main():
     others = [n for n in needed if not C_LIBRARY.fullmatch(n) and n != loader]
     if not interpreter:
         if needed:
-            print(f"FAIL: a program without an interpreter that needs {', '.join(needed)}")
+            fault(f"a program without an interpreter that needs {', '.join(needed)}")
             return 1
         print(f"{args.program} is linked statically: it needs no library")
         return 0
     if args.static:
-        print(f"FAIL: {args.program} is linked dynamically (interpreter {interpreter[0]}, "
+        fault(f"{args.program} is linked dynamically (interpreter {interpreter[0]}, "
               f"needs {', '.join(needed)}), wanted a static program")
         return 1
     print(f"needed libraries: {', '.join(needed)} (interpreter {interpreter[0]})")
     if others:
-        print(f"FAIL: the program needs {', '.join(others)} beside the C library")
+        fault(f"the program needs {', '.join(others)} beside the C library")
     if not any(C_LIBRARY.fullmatch(n) for n in needed):
-        print("FAIL: a dynamic program that names no libc.so")
-        others.append("no libc")
-    return 1 if others else 0
+        fault("a dynamic program that names no libc.so")
+    return 1 if FAULTS else 0
 
 
 if __name__ == "__main__":

@@ -23,6 +23,8 @@ import sys
 import tempfile
 from pathlib import Path
 
+from shipped_support import fault, finish
+
 FENCE = re.compile(r"^```(\S*)\s*$")
 NOTE = re.compile(r"^<!-- example: (not run: .+|needs [\w.-]+) -->$")
 
@@ -72,8 +74,7 @@ def program_directory(program, emulator):
     return directory
 
 
-def run_block(body, program, source, emulator):
-    faults = []
+def run_block(body, where, program, source, emulator):
     work = Path(tempfile.mkdtemp(prefix="zolb-readme-"))
     path_directory = program_directory(program, emulator)
     try:
@@ -88,17 +89,16 @@ def run_block(body, program, source, emulator):
                                   stderr=subprocess.STDOUT, timeout=120)
             shown = proc.stdout.decode("utf-8", "replace")
             if shown != expected:
-                faults.append(f"$ {command}\n--- expected\n{expected}--- printed\n{shown}")
+                fault(f"{where}:\n$ {command}\n--- expected\n{expected}--- printed\n{shown}")
     finally:
         shutil.rmtree(work)
         if path_directory != program.parent:
             shutil.rmtree(path_directory)
-    return faults
 
 
 def run_page(page, name, program, source, require_all, skipped, emulator):
-    """Runs the examples of one page: (blocks run, faults); skips go to skipped."""
-    faults, ran = [], 0
+    """Runs the examples of one page: the count of blocks run; skips go to skipped."""
+    ran = 0
     for line, language, note, body in blocks(page.read_text(encoding="utf-8")):
         where = f"{name} line {line}"
         if not language:
@@ -108,20 +108,20 @@ def run_page(page, name, program, source, require_all, skipped, emulator):
             skipped.append(f"{where}: {note}")
             continue
         if language != "sh" or not prompted:
-            faults.append(f"{where}: a `{language}` block that is not run says why in "
+            fault(f"{where}: a `{language}` block that is not run says why in "
                           "<!-- example: not run: REASON -->")
             continue
         if note and note.startswith("needs "):
             needed = note.split()[1]
             if shutil.which(needed) is None:
                 if require_all:
-                    faults.append(f"{where}: needs {needed}, which is not installed")
+                    fault(f"{where}: needs {needed}, which is not installed")
                 else:
                     skipped.append(f"{where}: {needed} is not installed")
                 continue
         ran += 1
-        faults += [f"{where}:\n{f}" for f in run_block(body, program, source, emulator)]
-    return ran, faults
+        run_block(body, where, program, source, emulator)
+    return ran
 
 
 def main():
@@ -144,21 +144,16 @@ def main():
     else:
         pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
 
-    faults, ran, skipped = [], 0, []
+    ran, skipped = 0, []
     for page in pages:
         name = page.relative_to(source) if page.is_relative_to(source) else page
-        page_ran, page_faults = run_page(page, name, program, source, args.require_all,
-                                         skipped, args.emulator)
-        ran += page_ran
-        faults += page_faults
+        ran += run_page(page, name, program, source, args.require_all, skipped, args.emulator)
 
     for s in skipped:
         print("not run:", s)
-    for f in faults:
-        print("FAIL:", f)
-    print(f"command examples of {len(pages)} pages: {ran} blocks run, {len(skipped)} not run, "
-          f"{len(faults)} faults")
-    return 1 if faults or ran == 0 else 0
+    if ran == 0:
+        fault("no command example was run")
+    return finish(f"command examples of {len(pages)} pages: {ran} blocks run, {len(skipped)} not run")
 
 
 if __name__ == "__main__":

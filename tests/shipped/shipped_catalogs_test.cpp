@@ -34,31 +34,11 @@ std::string joined(const std::vector<std::string> &faults)
     return all;
 }
 
-/* The conversions of `catalog` this system's iconv lacks, as a reason to skip. */
-std::string without_conversions(const shipped_catalog &catalog)
-{
-    std::string reason;
-    for (const std::string &missing : conversions_missing(catalog))
-        reason += (reason.empty() ? "" : ", ") + missing;
-    if (!reason.empty())
-        reason = "this C library's iconv cannot convert " + reason + " (no conversion modules)";
-    return reason;
-}
-
 class shipped : public ::testing::TestWithParam<shipped_catalog> {};
 
 TEST_P(shipped, catalog_is_sound)
 {
     std::vector<std::string> faults = check_catalog(nls_dir, GetParam());
-    EXPECT_TRUE(faults.empty()) << "zolb." << GetParam().name << ":" << joined(faults);
-}
-
-TEST_P(shipped, catalog_is_utf8_and_converts_to_its_code_page)
-{
-    std::string missing = without_conversions(GetParam());
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-    std::vector<std::string> faults = check_conversions(nls_dir, GetParam());
     EXPECT_TRUE(faults.empty()) << "zolb." << GetParam().name << ":" << joined(faults);
 }
 
@@ -201,38 +181,6 @@ INSTANTIATE_TEST_SUITE_P(check, faulty_catalog, ::testing::Values(
            "850", "80 characters wide"}),
     [](const auto &info) { return "case_" + std::to_string(info.index); });
 
-/* The faults that iconv finds; skipped where it cannot make the conversion. */
-class faulty_encoding : public ::testing::TestWithParam<faulty> {};
-
-TEST_P(faulty_encoding, is_caught)
-{
-    std::string missing = without_conversions({"xx", GetParam().code_page, {"DE"}});
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-    expect_caught(check_conversions, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(check, faulty_encoding, ::testing::Values(
-    faulty{"Latin-1, not UTF-8", with_description("\xDC" "bersetzt"), "850", "not UTF-8 at byte 20"},
-    faulty{"no euro sign in CP850", with_description("Kostet 5 \xE2\x82\xAC"), "850",
-           "does not convert to CP850"},
-    faulty{"no Polish letter in CP850", with_description("Zamie\xC5\x84"), "850",
-           "does not convert to CP850"},
-    faulty{"no German sharp s in CP866", with_description("Gro\xC3\x9F"), "866",
-           "does not convert to CP866"}),
-    [](const auto &info) { return "case_" + std::to_string(info.index); });
-
-/* A code page iconv does not know is said as such, whatever the processor. */
-TEST(faulty_encoding_control, unknown_code_page_is_said)
-{
-    std::vector<std::string> faults = check_file(check_conversions, with_description("a"), "99999");
-    std::set<std::string> said(faults.begin(), faults.end());
-    EXPECT_EQ(said.count("iconv cannot convert from UTF-8 to CP99999"), 1u) << joined(faults);
-    EXPECT_EQ(said.count("iconv cannot convert from CP99999 to UTF-8"), 1u) << joined(faults);
-    for (const std::string &fault : faults)
-        EXPECT_EQ(fault.rfind("iconv cannot convert from ", 0), 0u) << fault;
-}
-
 /* What the cases above break, whole: no fault. The widest lines allowed are
  * 79 characters, even where they take more bytes. */
 const std::string sound_files[] = {
@@ -243,17 +191,6 @@ TEST(faulty_catalog_control, sound_files_have_no_fault)
 {
     for (const std::string &file : sound_files) {
         std::vector<std::string> faults = check_file(check_catalog, file, "850");
-        EXPECT_TRUE(faults.empty()) << file << joined(faults);
-    }
-}
-
-TEST(faulty_encoding_control, sound_files_have_no_fault)
-{
-    std::string missing = without_conversions({"xx", "850", {"DE"}});
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-    for (const std::string &file : sound_files) {
-        std::vector<std::string> faults = check_file(check_conversions, file, "850");
         EXPECT_TRUE(faults.empty()) << file << joined(faults);
     }
 }

@@ -13,8 +13,17 @@ FAULTS = []
 
 
 def fault(text):
+    """Reports one fault: every shipped test reports its faults so, and its
+    summary line counts them (`finish`)."""
     FAULTS.append(text)
     print("FAIL:", text)
+
+
+def finish(summary):
+    """Prints the summary line with the count of faults, and gives the exit
+    status: 1 when there was a fault."""
+    print(f"{summary}, {len(FAULTS)} faults")
+    return 1 if FAULTS else 0
 
 
 def catalog_texts(path):

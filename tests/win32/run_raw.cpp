@@ -31,6 +31,7 @@
  */
 #include "tests/support/hex_digit.h"
 #include "tests/win32/startup_info.h"
+#include "tests/win32/whole_file.h"
 
 #include <windows.h>
 
@@ -59,19 +60,6 @@ bool decode_hex(const std::string &hex, std::string &out)
             return false;
         out.push_back(static_cast<char>(high * 16 + low));
     }
-    return true;
-}
-
-bool read_file(const char *path, std::string &out)
-{
-    FILE *f = fopen(path, "rbN");
-    if (f == nullptr)
-        return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, got);
-    fclose(f);
     return true;
 }
 
@@ -181,7 +169,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string manifest;
-    if (!read_file(argv[1], manifest)) {
+    if (!read_whole_file(argv[1], manifest)) {
         fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
     }

@@ -1,5 +1,6 @@
 #include "tests/win32/spawn.h"
 #include "tests/win32/startup_info.h"
+#include "tests/win32/whole_file.h"
 
 #include <stdio.h>
 
@@ -108,15 +109,8 @@ HANDLE temp_file(const std::string &bytes, DWORD access, std::string *path)
 std::string take_file_bytes(const std::string &path)
 {
     std::string bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return bytes;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, got);
-    fclose(f);
-    DeleteFileA(path.c_str());
+    if (read_whole_file(path.c_str(), bytes))
+        DeleteFileA(path.c_str());
     return bytes;
 }
 

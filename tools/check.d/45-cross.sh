@@ -1,8 +1,7 @@
 # The Linux cross builds (cmake/linux-*.cmake: Debian's cross compilers, the
 # programs run under qemu-user) for aarch64, the big-endian s390x, armhf and
 # ppc64el, warnings as errors, each with every test. Shown for each: the
-# libraries the program needs, ctest's count, and the tests skipped by reason
-# (the cross sysroots' C library has no iconv modules for the code pages).
+# libraries the program needs, ctest's count, and the tests skipped by reason.
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build python3 googletest qemu-user groff-base man-db \

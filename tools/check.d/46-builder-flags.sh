@@ -1,17 +1,19 @@
 # The program built with a builder's own flags, as a packager or a
 # distribution gives them in CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS (or
 # Debian's dpkg-buildflags, as debhelper passes them: build type None), by g++
-# and by clang 14, warnings as errors: the sanitizers, coverage, a
-# profile-guided build (tools/pgo-build), LTO, a static program and a static
-# PIE. Each program passes the end-to-end table. Where the flags bring no
-# shared run-time of their own, the program needs the C library alone (and its
-# loader), a static one none; the sanitizer builds run every test. Each row
-# builds only what it needs: the program alone, but for the sanitizers.
+# and by clang 14, warnings as errors: Debian's package flags (clang; g++'s
+# are the install stage's), the sanitizers, coverage, a profile-guided build
+# (tools/pgo-build), LTO, a static program and a static PIE. Each program
+# passes the end-to-end table. Where the flags bring no shared run-time of
+# their own, the program needs the C library alone (and its loader), a static
+# one none; the rows with Debian's flags alone or with the sanitizers build
+# and run every test. The others build the program alone.
 # Each row is a preset of CMakePresets.json (flags-gcc-*, flags-clang-*: its
-# configure and build, and the sanitizers' test preset), in build/check-flags/;
-# the stage makes Debian's flags for its preset, runs the end-to-end table and
-# checks what the program needs. (bench/vectorised, stage 47, looks for the
-# kernel's vector compares in LTO builds.)
+# configure, and the test preset of a row that runs every test), in
+# build/check-flags/PRESET; the stage makes Debian's flags for its preset,
+# builds it, runs the end-to-end table and checks what the program needs.
+# (tools/vectorised, stage 47, looks for the kernel's vector compares in LTO
+# builds.)
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ clang-14 libclang-rt-14-dev llvm-14 llvm-14-linker-tools dpkg-dev \
@@ -20,10 +22,12 @@ need_packages cmake ninja-build g++ clang-14 libclang-rt-14-dev llvm-14 llvm-14-
 root=build/check-flags
 version=$(project_version)
 
-# build ROW [DEB_BUILD_MAINT_OPTIONS]: configures and builds the row's preset,
-# flags-ID-ROW of CMakePresets.json (ID gcc or clang), in $root/SHORT-ROW.
-# Options make Debian's flags for them beside hardening=+all, which the preset
-# takes from the environment, as debhelper passes them.
+# build ROW [DEB_BUILD_MAINT_OPTIONS]: configures the row's preset,
+# flags-ID-ROW of CMakePresets.json (ID gcc or clang), in $root/flags-ID-ROW,
+# and builds its program, or everything when $everything is 1. Options make
+# Debian's flags for them beside hardening=+all, which the preset takes from
+# the environment, as debhelper passes them.
+everything=0
 build() {
   local preset=flags-$id-$1
   started=$SECONDS
@@ -33,7 +37,9 @@ build() {
   else
     cmake --preset "$preset" >/dev/null
   fi
-  cmake --build --preset "$preset" -j "$ZOLB_JOBS" -- --quiet
+  local targets=(--target zolb)
+  [ $everything = 1 ] && targets=()
+  cmake --build "$root/$preset" -j "$ZOLB_JOBS" "${targets[@]}" -- --quiet
 }
 
 # needed NAME DIR [--static]: the libraries the program needs (the C library
@@ -67,18 +73,20 @@ e2e() {
 program() {
   local row=$1 options=${2:-}
   build "$row" ${options:+"$options"}
-  e2e "$short-$row" "$root/$short-$row" "${@:3}"
+  e2e "$short-$row" "$root/flags-$id-$row" "${@:3}"
 }
 
-# sanitized ROW [DEB_BUILD_MAINT_OPTIONS]: every test, under the test preset's
-# sanitizer options.
-sanitized() {
-  local name=$short-$1 dir=$root/$short-$1
-  build "$@"
-  # The run-time must really be in the program, or the tests prove nothing.
-  local flags
-  flags=$(ASAN_OPTIONS=help=1 "$dir/zolb" 2>&1 || true)
-  [[ "$flags" == *detect_leaks* ]] || { echo "$name: zolb was built without AddressSanitizer"; exit 1; }
+# tested ROW [DEB_BUILD_MAINT_OPTIONS]: every test, by the row's test preset
+# (under the sanitizers' options, in a row that has them).
+tested() {
+  local name=$short-$1 dir=$root/flags-$id-$1
+  everything=1 build "$@"
+  if [[ $1 == sanitize* ]]; then
+    # The run-time must really be in the program, or the tests prove nothing.
+    local flags
+    flags=$(ASAN_OPTIONS=help=1 "$dir/zolb" 2>&1 || true)
+    [[ "$flags" == *detect_leaks* ]] || { echo "$name: zolb was built without AddressSanitizer"; exit 1; }
+  fi
   if ! ctest --preset "flags-$id-$1" -j "$ZOLB_JOBS" >"$dir/ctest.log" 2>&1; then
     cat "$dir/ctest.log"
     echo "$name: the tests failed"
@@ -91,7 +99,7 @@ sanitized() {
 
 # coverage: the program counts, and writes what it counted.
 coverage() {
-  local name=$short-coverage dir=$root/$short-coverage
+  local name=$short-coverage dir=$root/flags-$id-coverage
   build coverage
   find "$dir" -name '*.gcda' -delete
   e2e "$name" "$dir"
@@ -107,19 +115,23 @@ for compiler in g++:g++:gcc clang++-14:clang:clang; do
   echo "== $cxx ($($cxx --version | head -n 1))"
   if [ $id = gcc ]; then
     # Debian's own: DEB_BUILD_MAINT_OPTIONS=sanitize=+address,+undefined, optimize=+lto.
-    sanitized sanitize-debian sanitize=+address,+undefined
+    tested sanitize-debian sanitize=+address,+undefined
     program lto-debian optimize=+lto
   else
+    # Debian's package flags themselves (its _FORTIFY_SOURCE makes some of the
+    # C library's functions inline definitions); g++ builds with them in the
+    # install stage's package.
+    tested debian ""
     # clang refuses dpkg's -ffat-lto-objects under -Werror: -flto alone.
-    sanitized sanitize
+    tested sanitize
     program lto
   fi
   coverage
   started=$SECONDS
   tools/pgo-build flags-$id-pgo
-  needs=$(needed $short-pgo-generate "$root/$short-pgo/generate")
+  needs=$(needed $short-pgo-generate "$root/flags-$id-pgo-generate")
   printf '  %-20s %s\n' $short-pgo-generate "$needs"
-  e2e $short-pgo "$root/$short-pgo/use"
+  e2e $short-pgo "$root/flags-$id-pgo-use"
   for link in static static-pie; do
     program $link "" --static
   done

@@ -3,4 +3,4 @@
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ clang-14 llvm-14-linker-tools dpkg-dev python3 g++-aarch64-linux-gnu g++-mingw-w64-x86-64
-bench/vectorised
+tools/vectorised
