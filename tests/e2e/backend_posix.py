@@ -43,7 +43,10 @@ FILE_SIZE_LIMIT = 4 << 20
 
 
 def _limit_file_size():
-    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+    # Below a builder's own hard limit, which cannot be raised.
+    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+    limit = FILE_SIZE_LIMIT if hard == resource.RLIM_INFINITY else min(FILE_SIZE_LIMIT, hard)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
 
 def _run_on_files(case, root, program, env, args):

@@ -29,6 +29,8 @@ sys.path[:0] = [str(HERE), str(HERE.parent)]  # the tables, and tests/expected_t
 
 TEXT_MODE_SYSTEMS = {"dos", "win32"}
 
+from resource_room import file_size_room  # noqa: E402  (after the path above)
+
 
 def load_cases(system):
     cases = []
@@ -92,6 +94,13 @@ def main():
         stdin = options.stdin or "both"
         cases = with_stdin_kinds(cases, ("pipe", "file") if stdin == "both" else (stdin,))
     cases = [c for c in cases if options.only in c.name]
+    # A builder's file-size limit below a case's largest file (a catalog of 64
+    # MiB, say) skips that case with the reason, and only that one.
+    room = [file_size_room(max([len(c.stdin), *map(len, c.files.values())])) for c in cases]
+    skipped = [(c, why) for c, why in zip(cases, room) if why]
+    for case, why in skipped:
+        print(f"SKIP {case.name}: {why}")
+    cases = [c for c, why in zip(cases, room) if not why]
     backend = importlib.import_module(f"backend_{options.system}")
     text_mode = options.system in TEXT_MODE_SYSTEMS
     with tempfile.TemporaryDirectory(prefix="zolb-e2e-") as work:
@@ -114,7 +123,8 @@ def main():
             failed += 1
             print(f"FAIL {case.name}")
             print("\n".join(problems))
-    print(f"e2e ({options.system}): {len(cases) - failed} passed, {failed} failed")
+    print(f"e2e ({options.system}): {len(cases) - failed} passed, {failed} failed, "
+          f"{len(skipped)} skipped")
     return 1 if failed or not cases else 0
 
 
