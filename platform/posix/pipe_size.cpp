@@ -7,9 +7,9 @@
  * The kernel charges the pipe's owner for the size asked, at once, whether
  * or not data ever fills it, against the user's pipe pages
  * (/proc/sys/fs/pipe-user-pages-soft, 16,384 pages by default); a user past
- * that limit gets pipes of 8 KiB that cannot be enlarged. So the copy asks
- * only once it has moved enough to gain from it (streams.cpp), and for a
- * size that leaves many such runs room under the limit.
+ * that limit gets new pipes of two pages that cannot be enlarged. So the copy
+ * asks only once it has moved enough to gain from it (streams.cpp), and for
+ * a size that leaves many such runs room under the limit.
  *
  * An unprivileged process cannot ask for more than /proc/sys/fs/pipe-max-size
  * (1 MiB by default); a privileged one could, so the limit is read and kept

@@ -20,14 +20,15 @@ static constexpr size_t stream_block_size = 64 * 1024;
 static constexpr size_t large_block_size = 256 * 1024;
 alignas(4096) static uint8_t copy_buffer[large_block_size];
 
-/* What the copy reads before it asks for larger pipes: a run that moves less
- * (an idle one, a short job, each job of `parallel --pipe`'s 1 MB blocks)
- * takes none of the user's pipe pages, and one that moves more has spent
- * only a few milliseconds on the smaller pipes (docs/performance.md). */
+/* What the copy reads before it asks for larger pipes: a run that moves no
+ * more (an idle one, a short job, each job of `parallel --pipe`'s 1 MB
+ * blocks) takes none of the user's pipe pages, and one that moves more has
+ * spent only a few milliseconds on the smaller pipes (docs/performance.md). */
 static constexpr size_t moved_before_enlarging = 4 * 1024 * 1024;
 
 static size_t block_size = stream_block_size;
-static size_t left_before_enlarging; /* 0: nothing (more) to ask for */
+static bool enlarging_ahead; /* the pipes are still to be asked for */
+static size_t left_before_enlarging;
 static bool output_is_pipe;
 
 static size_t block_for(bool file_like, size_t output_pipe_size)
@@ -44,6 +45,7 @@ uint8_t *platform_copy_buffer(size_t *capacity)
     bool file_like = known && (S_ISREG(output.st_mode) || (S_ISCHR(output.st_mode) && !isatty(1)));
     output_is_pipe = known && S_ISFIFO(output.st_mode);
     block_size = block_for(file_like, output_is_pipe ? posix_pipe_size(1) : 0);
+    enlarging_ahead = true;
     left_before_enlarging = moved_before_enlarging;
     *capacity = sizeof copy_buffer;
     return copy_buffer;
@@ -53,13 +55,13 @@ uint8_t *platform_copy_buffer(size_t *capacity)
  * and chooses the block again from standard output's pipe. */
 static void count_moved(size_t got)
 {
-    if (left_before_enlarging == 0)
+    if (!enlarging_ahead)
         return;
-    if (got < left_before_enlarging) {
+    if (got <= left_before_enlarging) {
         left_before_enlarging -= got;
         return;
     }
-    left_before_enlarging = 0;
+    enlarging_ahead = false;
     size_t output_pipe_size = posix_enlarge_pipes(output_is_pipe);
     if (output_is_pipe)
         block_size = block_for(false, output_pipe_size);

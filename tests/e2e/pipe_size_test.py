@@ -111,8 +111,10 @@ def finish(proc, out_fd, deadline):
 
 def sample(size):
     """Every byte value, 'a' among them, in a pattern that a lost or doubled
-    block shows."""
-    return bytes((i * 7 + i // 4096) % 256 for i in range(size))
+    block shows: byte i is (i * 7 + i // 4096) % 256, which repeats every MiB."""
+    page = bytes(i * 7 % 256 for i in range(4096))
+    period = b"".join(page.translate(bytes((v + k) % 256 for v in range(256))) for k in range(256))
+    return (period * (size // len(period) + 1))[:size]
 
 
 def enlarged_cases(command, wanted, default):
