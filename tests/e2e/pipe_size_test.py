@@ -94,6 +94,25 @@ def start(command, stdin, stdout, env=ENV, pass_fds=()):
                             env=env, pass_fds=pass_fds)
 
 
+def start_between_pipes(command, env=ENV):
+    """The program between two new pipes: the process, the write end of its
+    input and the read end of its output."""
+    in_read, in_write = os.pipe()
+    out_read, out_write = os.pipe()
+    proc = start(command, in_read, out_write, env=env)
+    os.close(in_read)
+    os.close(out_write)
+    return proc, in_write, out_read
+
+
+def passed_through(in_write, out_read, piece, deadline):
+    """The problem, or None when `piece` came out translated."""
+    came, problem = exchange(in_write, out_read, piece, deadline)
+    if problem is None and came != translated(piece):
+        problem = f"wrong bytes {came[:40]!r}..."
+    return problem
+
+
 def finish(proc, out_fd, deadline):
     """After the end of input: the output ends, status 0, standard error empty."""
     rest, problem = exchange(None, out_fd, b"\0", deadline)
@@ -124,22 +143,15 @@ def enlarged_cases(command, wanted, default):
     data = sample(MOVED_BEFORE_ENLARGING + 3 * wanted + 12345)
 
     # Pipes on both sides: both enlarged, once the copy has moved enough.
-    in_read, in_write = os.pipe()
-    out_read, out_write = os.pipe()
-    proc = start(command, in_read, out_write)
-    os.close(in_read)
-    os.close(out_write)
+    proc, in_write, out_read = start_between_pipes(command)
     deadline = time.monotonic() + TIMEOUT
-    came, problem = exchange(in_write, out_read, first, deadline)
+    problem = passed_through(in_write, out_read, first, deadline)
     if problem is None:
         sizes = fcntl.fcntl(in_write, F_GETPIPE_SZ), fcntl.fcntl(out_read, F_GETPIPE_SZ)
         if sizes != (default, default):
             problem = (f"pipe sizes (input, output) {sizes} after {len(first)} bytes, wanted "
                        f"{default} each: enlarged before the copy has moved enough")
-    if problem is None:
-        came, problem = exchange(in_write, out_read, data, deadline)
-        if problem is None and came != translated(data):
-            problem = "the output is not the translation of the input"
+    problem = problem or passed_through(in_write, out_read, data, deadline)
     if problem is None:
         sizes = fcntl.fcntl(in_write, F_GETPIPE_SZ), fcntl.fcntl(out_read, F_GETPIPE_SZ)
         if sizes != (wanted, wanted):
@@ -205,17 +217,10 @@ def refused_cases(command, shim):
         with tempfile.NamedTemporaryFile() as log:
             env = dict(ENV, LD_PRELOAD=shim, IO_SHIM_REFUSE_PIPE_SIZE=str(getattr(errno, name)),
                        IO_SHIM_LOG=log.name, ASAN_OPTIONS="verify_asan_link_order=0")
-            in_read, in_write = os.pipe()
-            out_read, out_write = os.pipe()
-            proc = start(command, in_read, out_write, env=env)
-            os.close(in_read)
-            os.close(out_write)
+            proc, in_write, out_read = start_between_pipes(command, env)
             problem = None
             for number, piece in enumerate(PIECES, 1):
-                deadline = time.monotonic() + TIMEOUT
-                came, problem = exchange(in_write, out_read, piece, deadline)
-                if problem is None and came != translated(piece):
-                    problem = f"wrong bytes {came[:40]!r}..."
+                problem = passed_through(in_write, out_read, piece, time.monotonic() + TIMEOUT)
                 if problem:
                     problem = f"piece {number} ({len(piece)} bytes): {problem}, the input open"
                     break
@@ -255,16 +260,10 @@ def idle_runs(command, runs):
     deadline = time.monotonic() + 3 * TIMEOUT
     try:
         for number in range(1, runs + 1):
-            in_read, in_write = os.pipe()
-            out_read, out_write = os.pipe()
-            proc = start(command, in_read, out_write)
-            os.close(in_read)
-            os.close(out_write)
+            proc, in_write, out_read = start_between_pipes(command)
             running.append((proc, in_write, out_read))
-            piece = b"a little, as an idle or short run moves\n"
-            came, problem = exchange(in_write, out_read, piece, deadline)
-            if problem is None and came != translated(piece):
-                problem = f"wrong bytes {came[:40]!r}"
+            problem = passed_through(in_write, out_read, b"a little, as an idle or short run moves\n",
+                                     deadline)
             if problem:
                 problem = f"run {number}: {problem}"
                 break
