@@ -21,7 +21,7 @@ static constexpr size_t large_block_size = 256 * 1024;
 alignas(4096) static uint8_t copy_buffer[large_block_size];
 
 /* What the copy reads before it asks for larger pipes: a run that moves no
- * more (an idle one, a short job, each job of `parallel --pipe`'s 1 MB
+ * more (an idle one, a short job, each job of `parallel --pipe`'s 1 MiB
  * blocks) takes none of the user's pipe pages, and one that moves more has
  * spent only a few milliseconds on the smaller pipes (docs/performance.md). */
 static constexpr size_t moved_before_enlarging = 4 * 1024 * 1024;
@@ -67,6 +67,7 @@ static void count_moved(size_t got)
         block_size = block_for(false, output_pipe_size);
 }
 
+/* Reads at most a block: the copy's capacity is the whole buffer. */
 ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)
 {
     size_t wanted = capacity < block_size ? capacity : block_size;
