@@ -68,8 +68,8 @@ bool platform_input_is_output(void);
 /* The copy loop's buffer, owned by the platform for the whole run, sized for
  * the system (large where memory is plenty, small in a 64 KiB segment) and
  * for the streams. Sets *capacity to its size. Called once, right before the
- * copy: the platform may ready its streams for the copy there (POSIX asks for
- * larger pipes). */
+ * copy: the platform may ready its streams for the copy there (POSIX notes
+ * what they are, to ask for larger pipes once the copy has moved enough). */
 uint8_t *platform_copy_buffer(size_t *capacity);
 
 /* The copy loop's kernel: replaces every byte of `bytes` equal to `match` by

@@ -1,30 +1,22 @@
-/* Larger pipes for the copy (Linux's F_SETPIPE_SZ).
+/* Larger pipes for a long copy (Linux's F_SETPIPE_SZ).
  *
- * A Linux pipe holds 64 KiB unless a process asks for more. Between two
- * programs on cores of their own that is the limit of a pipeline: the writer
- * fills the pipe in a moment and sleeps until the reader has emptied it, and
- * each hand-over wakes the other side across cores. With 1 MiB the writer
- * runs ahead of its reader and both sleep far less: a plain read/translate/
- * write loop (bench/rw_loop.cpp) took 0.38 of its time with the 64 KiB pipe
- * from a file into `cat`, 0.45 from `cat` into `cat`, and the processes of
- * the pipeline used 25 to 30 percent less processor time. Pipes of 256 KiB
- * and 512 KiB gave most of that gain, less steadily from run to run; the
- * default limit, 1 MiB, is the size asked for (docs/performance.md has the
- * measurements). Both pipes count: with standard output's alone, from a pipe
- * into a pipe was no faster than before.
+ * Between two programs on processors of their own a 64 KiB pipe wakes the
+ * other side at every hand-over, and a larger one lets the writer run ahead
+ * (docs/performance.md has the measurements and how the size was chosen).
  *
- * The pipe's buffer is the kernel's memory, counted against the user's pipe
- * pages (/proc/sys/fs/pipe-user-pages-soft, 64 MiB by default): one 1 MiB
- * pipe takes 256 of its 16,384 pages, and only as data fills them.
+ * The kernel charges the pipe's owner for the size asked, at once, whether
+ * or not data ever fills it, against the user's pipe pages
+ * (/proc/sys/fs/pipe-user-pages-soft, 16,384 pages by default); a user past
+ * that limit gets new pipes of two pages that cannot be enlarged. So the copy
+ * asks only once it has moved enough to gain from it (streams.cpp), and for
+ * a size that leaves many such runs room under the limit.
  *
  * An unprivileged process cannot ask for more than /proc/sys/fs/pipe-max-size
  * (1 MiB by default); a privileged one could, so the limit is read and kept
- * to by every process. Reading it costs an open, a read and a close, done
- * only when a pipe is there to enlarge; 1,000 starts on empty input between
- * two new pipes took as long as before, within the noise of the machine.
- * Any refusal (EPERM when the user's pipe pages are used up, EBUSY, an old
- * kernel's EINVAL) leaves the pipe as it was, silently. A pipe that is
- * already as large is left alone: it is never made smaller. */
+ * to by every process, once, when a pipe is there to enlarge. Any refusal
+ * (EPERM when the user's pipe pages are used up, EBUSY, an old kernel's
+ * EINVAL) leaves the pipe as it was, silently. A pipe that is already as
+ * large is left alone: it is never made smaller. */
 #include "platform/posix/pipe_size.h"
 
 #include <fcntl.h>
@@ -32,7 +24,7 @@
 
 #ifdef F_SETPIPE_SZ
 
-static constexpr int wanted_pipe_size = 1024 * 1024;
+static constexpr int wanted_pipe_size = 256 * 1024;
 
 /* /proc/sys/fs/pipe-max-size, or wanted_pipe_size where it cannot be read
  * (no /proc: then the kernel still bounds an unprivileged process). */
@@ -72,6 +64,12 @@ static int enlarge(int fd, int *limit)
     return got > 0 ? got : size;
 }
 
+size_t posix_pipe_size(int fd)
+{
+    int size = fcntl(fd, F_GETPIPE_SZ);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+}
+
 size_t posix_enlarge_pipes(bool output_is_pipe)
 {
     int limit = 0;
@@ -80,6 +78,12 @@ size_t posix_enlarge_pipes(bool output_is_pipe)
 }
 
 #else
+
+size_t posix_pipe_size(int fd)
+{
+    (void)fd;
+    return 0;
+}
 
 size_t posix_enlarge_pipes(bool output_is_pipe)
 {

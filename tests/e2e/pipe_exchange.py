@@ -6,21 +6,22 @@ import time
 
 def exchange(in_fd, out_fd, data, deadline):
     """Writes `data` to in_fd (None: nothing), reading out_fd meanwhile, until
-    len(data) bytes have come out. Returns what came and a problem or None."""
-    came, left = b"", data if in_fd is not None else b""
+    len(data) bytes have come out. Returns what came and a problem or None.
+    Neither side is copied whole per step: megabytes pass in linear time."""
+    came, left = bytearray(), memoryview(data if in_fd is not None else b"")
     while len(came) < len(data):
         wait = deadline - time.monotonic()
         if wait <= 0:
-            return came, "timed out"
+            return bytes(came), "timed out"
         readable, writable, _ = select.select([out_fd], [in_fd] if left else [], [], wait)
         if readable:
             chunk = os.read(out_fd, 1 << 16)
             if not chunk:
-                return came, "output ended"
+                return bytes(came), "output ended"
             came += chunk
         if writable:
             left = left[os.write(in_fd, left[:1 << 16]):]
-    return came, None
+    return bytes(came), None
 
 
 def check_pieces(in_fd, out_fd, pieces, translate, timeout):
