@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """The catalog search's way to the installation's folder, as the program runs
-it: from /proc/self/exe's link, read once, with no walk of the path's names.
+it: from /proc/self/exe's link, with no walk of the path's names.
 
     startup_calls_test.py --program PATH [--emulator COMMAND]
 
-Runs `LC_ALL=C zolb a b < /dev/null` under strace (the language C is
-searched for like any other, so the folder is looked for) from a copy of the
-program in a folder of a deep path, where no catalog folder lies beside it.
-Every readlink must name /proc/self/exe (realpath's walk would read each name
-of the path), and no more than one of them may come from the program itself
-(a sanitizer's run-time reads it too: those are counted apart by what they
-ask for, a buffer of PATH_MAX or more). The status is 1 on a fault, 77 where
-strace or ptrace is missing or the program runs under an emulator."""
+Two runs of a copy of the program, under strace:
+- `LC_ALL=C zolb a b < /dev/null` from a folder of a deep path with no
+  catalog folder beside it (the language C is searched for like any other,
+  so the folder is looked for): /proc/self/exe is read once by the program;
+- `LANG=de zolb` from a folder whose path is longer than the first block the
+  link is read into, with a catalog folder beside it: its text shows.
+In both every readlink must name /proc/self/exe (realpath's walk would read
+each name of the path). A sanitizer's run-time reads /proc/self/exe too: the
+program's own reads are told apart by the block they ask for, under PATH_MAX.
+Without strace the second run's text is checked alone. The status is 1 on a
+fault, 77 under an emulator or where strace cannot trace."""
 import argparse
 import re
 import shutil
@@ -21,6 +24,34 @@ import tempfile
 from pathlib import Path
 
 SKIPPED = 77
+PATH_MAX = 4096
+
+
+def run(strace, program, env, work):
+    """The run's standard error, and the readlinks it made as (path, size),
+    or None without strace."""
+    command = [str(program), "a", "b"] if "LC_ALL" in env else [str(program)]
+    env = dict(env, PATH="/usr/bin:/bin", ASAN_OPTIONS="detect_leaks=0")
+    log = Path(work, "calls")
+    if strace is not None:
+        command = [strace, "-f", "-qq", "-s", str(PATH_MAX), "-o", str(log),
+                   "-e", "trace=readlink,readlinkat"] + command
+    proc = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    if strace is None:
+        return proc.stderr, None
+    calls = log.read_text() if log.exists() else ""
+    if not calls:
+        raise SystemExit(f"SKIP: strace cannot trace here: {proc.stderr.decode(errors='replace').strip()}")
+    found = [re.search(r'readlink(?:at)?\((?:[^,]+, )?"([^"]*)", .*, (\d+)\) = ', line)
+             for line in calls.splitlines()]
+    return proc.stderr, [(f.group(1), int(f.group(2))) for f in found if f]
+
+
+def walked(readlinks):
+    others = [path for path, _ in readlinks if path != "/proc/self/exe"]
+    if not others:
+        return []
+    return [f"{len(others)} readlinks of other paths, a walk of the path's names: {others[:3]}"]
 
 
 def main():
@@ -29,47 +60,42 @@ def main():
     parser.add_argument("--emulator", default="")
     args = parser.parse_args()
     if args.emulator:
-        print("SKIP: the program runs under an emulator, whose own calls strace would see")
+        print("SKIP: the program runs under an emulator, whose /proc/self/exe and calls these are")
         return SKIPPED
     strace = shutil.which("strace")
-    if strace is None:
-        print("SKIP: no strace")
-        return SKIPPED
-    with tempfile.TemporaryDirectory(prefix="zolb-startup-") as work:
-        deep = Path(work, "a", "b", "c", "d", "bin")
-        deep.mkdir(parents=True)
-        program = deep / "zolb"
-        shutil.copy2(args.program, program)
-        log = Path(work, "calls")
-        proc = subprocess.run([strace, "-f", "-qq", "-s", "4096", "-o", str(log),
-                               "-e", "trace=readlink,readlinkat", str(program), "a", "b"],
-                              env={"PATH": "/usr/bin:/bin", "LC_ALL": "C", "ASAN_OPTIONS": "detect_leaks=0"},
-                              stdin=subprocess.DEVNULL, capture_output=True)
-        calls = log.read_text() if log.exists() else ""
-    if proc.returncode != 0 and not calls:
-        print(f"SKIP: strace cannot trace here: {proc.stderr.decode(errors='replace').strip()}")
-        return SKIPPED
     faults = []
-    own = 0
-    for line in calls.splitlines():
-        found = re.search(r'readlink(?:at)?\((?:[^,]+, )?"([^"]*)", .*, (\d+)\) = ', line)
-        if not found:
-            continue
-        path, size = found.group(1), int(found.group(2))
-        if path != "/proc/self/exe":
-            faults.append(f"a readlink of {path}: a walk of the path's names")
-        elif size < 4096:
-            own += 1
-    if own > 1:
-        faults.append(f"/proc/self/exe read {own} times")
-    if own == 0:
-        faults.append("/proc/self/exe never read: the folder beside the program was not looked for")
+    try:
+        with tempfile.TemporaryDirectory(prefix="zolb-startup-") as work:
+            if strace is not None:
+                deep = Path(work, "a", "b", "c", "d", "bin")
+                deep.mkdir(parents=True)
+                shutil.copy2(args.program, deep / "zolb")
+                _, readlinks = run(strace, deep / "zolb", {"LC_ALL": "C"}, work)
+                faults += walked(readlinks)
+                own = sum(1 for path, size in readlinks if path == "/proc/self/exe" and size < PATH_MAX)
+                if own != 1:
+                    faults.append(f"LC_ALL=C: /proc/self/exe read {own} times by the program, not once")
+
+            prefix = Path(work, *(["a" * 60] * 10))
+            (prefix / "bin").mkdir(parents=True)
+            (prefix / "share" / "zolb" / "nls").mkdir(parents=True)
+            (prefix / "share" / "zolb" / "nls" / "zolb.de").write_text("1.0:beside\n")
+            shutil.copy2(args.program, prefix / "bin" / "zolb")
+            shown, readlinks = run(strace, prefix / "bin" / "zolb", {"LANG": "de"}, work)
+            if shown.split(b"\n")[0] != b"ZOLB: beside":
+                faults.append(f"from a path of {len(str(prefix)) + 9} bytes, LANG=de shows "
+                              f"{shown.split(chr(10).encode())[0]!r}, not the catalog beside the program")
+            if readlinks is not None:
+                faults += walked(readlinks)
+    except SystemExit as skip:
+        print(skip)
+        return SKIPPED
     for fault in faults:
         print(f"FAIL: {fault}")
     if faults:
-        print(calls)
         return 1
-    print("PASS: /proc/self/exe read once, no path walked")
+    print("PASS: the folder beside the program found from /proc/self/exe, no path walked"
+          + ("" if strace else " (no strace: the text alone checked)"))
     return 0
 
 
