@@ -76,15 +76,42 @@ static bool holds_one_of(const char *text, const char *characters)
     return false;
 }
 
-/* A language value names a directory beside the catalogs and a file name's
- * extension; one that is a path (a separator, a drive) or "." or ".." would
- * lead a candidate out of the NLSPATH directory, so it is not used at all. */
-static bool is_language_name(const char *lang)
+/* The language value of a search, with what its candidates need of it. */
+struct language {
+    const char *value;
+    char prefix[3];       /* its first two characters */
+    bool has_region_dash; /* a '-' as its third character */
+};
+
+/* Tries the candidates of one folder, `entry` of `entry_length` bytes, in
+ * their order; whether one loaded (the open state holds its result). */
+static bool search_folder(const char *entry, size_t entry_length, const language &lang,
+                          const char *name)
 {
-    if (holds_one_of(lang, platform_path_characters()))
-        return false;
-    bool dots = lang[0] == '.' && (lang[1] == '\0' || (lang[1] == '.' && lang[2] == '\0'));
-    return !dots;
+    open_state = load_candidate(entry, entry_length, lang.value, name, "");
+    if (open_state == 0)
+        open_state = load_candidate(entry, entry_length, nullptr, name,
+                                    catalog_lang_extension(lang.value));
+    if (open_state == 0 && lang.has_region_dash)
+        open_state = load_candidate(entry, entry_length, nullptr, name,
+                                    catalog_lang_extension(lang.prefix));
+    return open_state != 0;
+}
+
+/* Searches each non-empty ';'-separated entry of `folders` in turn. */
+static int search_folders(const char *folders, const language &lang, const char *name)
+{
+    const char *entry = folders;
+    for (;;) {
+        size_t entry_length = 0;
+        while (entry[entry_length] != '\0' && entry[entry_length] != ';')
+            ++entry_length;
+        if (entry_length > 0 && search_folder(entry, entry_length, lang, name))
+            return CATALOG_LOADED;
+        if (entry[entry_length] == '\0')
+            return CATALOG_NOT_FOUND;
+        entry += entry_length + 1;
+    }
 }
 
 int catalog_open(const char *name, int flag)
@@ -97,37 +124,29 @@ int catalog_open(const char *name, int flag)
         open_state = catalog_load(name);
         return open_state;
     }
-    const char *lang = platform_getenv("LANG");
-    if (lang == nullptr)
+    const char *value = platform_messages_language();
+    if (value == nullptr)
         return CATALOG_NO_SEARCH;
-    char lang_prefix[3] = {lang[0], lang[0] != '\0' ? lang[1] : '\0', '\0'};
-    bool has_region_dash = lang_prefix[1] != '\0' && lang[2] == '-';
-    const char *nlspath = platform_getenv("NLSPATH");
-    if (nlspath == nullptr)
+    language lang = {value, {value[0], value[0] != '\0' ? value[1] : '\0', '\0'}, false};
+    lang.has_region_dash = lang.prefix[1] != '\0' && value[2] == '-';
+    /* The installation's folder is asked for only once there is a language,
+     * so that no other run spends the system calls that find it. */
+    const char *folders = platform_catalog_folders();
+    const char *installed = folders == nullptr ? platform_installed_catalog_folder() : nullptr;
+    if (folders == nullptr && installed == nullptr)
         return CATALOG_NO_SEARCH;
-    if (!is_language_name(lang))
+    /* The language names a folder beside the catalogs and a file name's
+     * extension; one that the system reads as a path, or as a folder above,
+     * would lead a candidate out of the catalog folder: it is not used. */
+    if (!platform_is_one_name(value))
         return CATALOG_NOT_FOUND; /* as for a language without a catalog */
-
-    const char *entry = nlspath;
-    for (;;) {
-        size_t entry_length = 0;
-        while (entry[entry_length] != '\0' && entry[entry_length] != ';')
-            ++entry_length;
-        if (entry_length > 0) {
-            open_state = load_candidate(entry, entry_length, lang, name, "");
-            if (open_state == 0)
-                open_state = load_candidate(entry, entry_length, nullptr, name,
-                                            catalog_lang_extension(lang));
-            if (open_state == 0 && has_region_dash)
-                open_state = load_candidate(entry, entry_length, nullptr, name,
-                                            catalog_lang_extension(lang_prefix));
-            if (open_state != 0)
-                return CATALOG_LOADED;
-        }
-        if (entry[entry_length] == '\0')
-            return CATALOG_NOT_FOUND;
-        entry += entry_length + 1;
-    }
+    if (folders != nullptr)
+        return search_folders(folders, lang, name);
+    /* One folder, whatever its path holds: a ';' in it splits nothing. */
+    size_t installed_length = text_length(installed);
+    if (installed_length > 0 && search_folder(installed, installed_length, lang, name))
+        return CATALOG_LOADED;
+    return CATALOG_NOT_FOUND;
 }
 
 /* Writes the decimal digits of `value`, sign included, and returns the end. */

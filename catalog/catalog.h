@@ -1,24 +1,29 @@
-/* The message catalog: finds the catalog file through LANG and NLSPATH, loads
- * it into the message table, and answers lookups by set and number with a
- * default. Only one catalog is open at a time. */
+/* The message catalog: finds the catalog file for the language of messages in
+ * the catalog folders (NLSPATH's list, or the installation's one folder),
+ * loads it into the message table, and answers lookups by set and number with
+ * a default. Only one catalog is open at a time. */
 #ifndef ZOLB_CATALOG_CATALOG_H
 #define ZOLB_CATALOG_CATALOG_H
 
 /* Descriptors that catalog_open returns. */
 enum {
-    CATALOG_NO_SEARCH = -1, /* a catalog was open already, or LANG or NLSPATH is unset */
+    CATALOG_NO_SEARCH = -1, /* a catalog was open already, no language, or no folder */
     CATALOG_NOT_FOUND = 0,  /* no candidate file could be loaded, or LANG is no name */
     CATALOG_LOADED = 1
 };
 
 /* Finds and loads the catalog `name` ("zolb"), or loads `name` itself when it
  * holds a backslash (it is then a path). `flag` is accepted and not used.
- * Candidates, for each non-empty ';'-separated entry of NLSPATH, in order:
- * ENTRY\LANG\name, ENTRY\name.EXT, and when LANG's third character is '-',
- * ENTRY\name.EXT2, where EXT is catalog_lang_extension(LANG) and EXT2 that of
- * LANG's first two characters. A LANG that is no name (it holds a character
- * of platform_path_characters(), or is "." or "..") is not used: no candidate
- * is tried, and the result is CATALOG_NOT_FOUND. */
+ * The language LANG is platform_messages_language(); none: no search. The
+ * folders are platform_catalog_folders(), each non-empty ';'-separated entry
+ * in order; when that gives none, the one folder
+ * platform_installed_catalog_folder(), whole (a ';' in it is part of its
+ * path); when that gives none too: no search. Candidates, for each folder
+ * ENTRY, in order: ENTRY\LANG\name, ENTRY\name.EXT, and when LANG's third
+ * character is '-', ENTRY\name.EXT2, where EXT is catalog_lang_extension(LANG)
+ * and EXT2 that of LANG's first two characters. A LANG that is no name
+ * (platform_is_one_name says no: a path, or "." or "..") is not used: no
+ * candidate is tried, and the result is CATALOG_NOT_FOUND. */
 int catalog_open(const char *name, int flag);
 
 /* The catalog's text for the key "set.number", or `fallback` when the

@@ -101,18 +101,37 @@ int platform_file_getc(struct platform_file *file);
 /* Closes a file opened by platform_file_open. */
 void platform_file_close(struct platform_file *file);
 
-/* The characters that make a text more than one name in a path of this system:
- * "/\\" on POSIX (where a catalog path's '\\' is opened as '/'), "/\\:" on DOS
- * and Windows (':' after a drive letter, or before a stream's name). The
- * catalog search takes a language value that holds one of them for no name. */
-const char *platform_path_characters(void);
+/* Whether `text`, put between two separators of a path of this system, names
+ * one entry inside the folder before it: it holds no separator or drive, and
+ * the system does not read it as that folder itself, its parent, or more than
+ * one name. POSIX: no '/' or '\\' (a catalog path's '\\' is opened as '/'),
+ * and not "." or "..". DOS and Windows: no '/', '\\' or ':' (a drive's, or a
+ * stream's), and not made only of dots and blanks, which their path rules
+ * read as the folder or folders above; DOS: no wildcard '*' or '?' either.
+ * The empty text is a name: it adds nothing to the path. */
+bool platform_is_one_name(const char *text);
 
-/* The value of an environment variable, or none when it is not set. A variable
- * present with an empty value is set. The text stays valid for the whole run.
- * A platform answers for the catalog search's variables as its system means
- * them: POSIX gives for LANG the language of messages, which LC_ALL and
- * LC_MESSAGES override. */
-const char *platform_getenv(const char *name);
+/* What the catalog search asks the system. Each text stays valid for the
+ * whole run; none means the system has no answer.
+ *
+ * The language of messages, as the system names it: POSIX, LC_ALL when set
+ * and not empty, else LC_MESSAGES when set and not empty, else LANG; DOS and
+ * Windows, LANG. A variable present with an empty value is set: the empty
+ * language. None when nothing names one, and on POSIX in a program with
+ * raised privileges (set-user-ID), which ignores the caller's environment. */
+const char *platform_messages_language(void);
+
+/* The list of catalog folders the user gave: NLSPATH's value, folders
+ * separated by ';', as it is (an empty value is an empty list). None when
+ * NLSPATH is not set, and as for the language with raised privileges. */
+const char *platform_catalog_folders(void);
+
+/* The one catalog folder of this installation, searched when the user gave
+ * no list: a whole path, whatever characters it holds. POSIX: the folder
+ * beside the program where it can tell where it lies and that folder exists,
+ * else the configured one. DOS and Windows: none, as no installation folder
+ * is known there. Asked only when platform_catalog_folders gives none. */
+const char *platform_installed_catalog_folder(void);
 
 /* The heap. A failed allocation or resize returns none and changes nothing. */
 void *platform_alloc(size_t size);

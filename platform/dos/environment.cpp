@@ -39,8 +39,9 @@ static char *copy_text(uint16_t offset)
     return copy;
 }
 
-/* The variables are looked up once each, so every call copies anew. */
-const char *platform_getenv(const char *name)
+/* The value of a variable, copied into the heap; none when it is not set.
+ * The variables are looked up once each, so every call copies anew. */
+static const char *variable(const char *name)
 {
     for (uint16_t offset = 0; environment_byte(offset) != 0;
          offset = static_cast<uint16_t>(end_of_text(offset) + 1)) {
@@ -53,6 +54,22 @@ const char *platform_getenv(const char *name)
         if (*n == '\0' && environment_byte(at) == '=')
             return copy_text(static_cast<uint16_t>(at + 1));
     }
+    return nullptr;
+}
+
+const char *platform_messages_language(void)
+{
+    return variable("LANG");
+}
+
+const char *platform_catalog_folders(void)
+{
+    return variable("NLSPATH");
+}
+
+/* Nothing tells where the catalogs of a DOS installation lie. */
+const char *platform_installed_catalog_folder(void)
+{
     return nullptr;
 }
 

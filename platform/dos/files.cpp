@@ -3,6 +3,7 @@
  * they had at open. */
 #include "platform/dos/dos.h"
 #include "platform/dos_family/dos_text_file.h"
+#include "platform/dos_family/one_name.h"
 #include "platform/platform.h"
 
 struct platform_file {
@@ -11,9 +12,9 @@ struct platform_file {
     uint8_t buffer[256];
 };
 
-const char *platform_path_characters(void)
+bool platform_is_one_name(const char *text)
 {
-    return "/\\:";
+    return dos_is_one_name(text);
 }
 
 struct platform_file *platform_file_open(const char *path)

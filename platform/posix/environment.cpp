@@ -1,9 +1,13 @@
+/* What the catalog search asks the system, as POSIX means it.
+ *
+ * secure_getenv throughout: a program run with raised privileges ignores the
+ * environment, so the language and NLSPATH cannot lead it to a file of the
+ * caller's choosing. */
 #include "platform/platform.h"
 #include "platform/posix/own_location.h"
 #include "platform/posix/system_reason.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 /* Where the installation put its catalogs; the build sets it (ZOLB_NLS_DIR in
  * the CMake cache, by default <datadir>/zolb/nls). ZOLB_NLS_FROM_BIN is the
@@ -16,11 +20,9 @@
 #define ZOLB_NLS_FROM_BIN nullptr
 #endif
 
-/* The language of messages as POSIX names it: LC_ALL when set and not empty,
- * else LC_MESSAGES when set and not empty, else LANG as it is (set and empty
- * counts, as for any variable). LC_ALL=C, the scripts' way to predictable
- * texts, thus finds no catalog and gives the built-in ones. */
-static const char *messages_language(void)
+/* LC_ALL=C, the scripts' way to predictable texts, names the language C,
+ * which has no catalog: the built-in texts. */
+static const char *language_variable(void)
 {
     const char *overrides[] = {"LC_ALL", "LC_MESSAGES"};
     for (const char *name : overrides) {
@@ -31,26 +33,22 @@ static const char *messages_language(void)
     return secure_getenv("LANG");
 }
 
-/* secure_getenv: a program run with raised privileges ignores the environment,
- * so the language and NLSPATH cannot lead it to a file of the caller's choosing.
- *
- * The catalog search asks for LANG: it gets the language of messages.
- *
- * On a desktop NLSPATH is hardly ever set, and the catalog search needs one
- * to find anything, so an unset NLSPATH reads as the installation's catalog
- * directory: the one beside the program where it can tell where it lies, else
- * the configured one. The search asks for NLSPATH only once it has a language,
- * so no other run looks for it. A set NLSPATH, even an empty one, is the
- * user's choice and stands. */
-const char *platform_getenv(const char *name)
+const char *platform_messages_language(void)
 {
-    if (strcmp(name, "LANG") == 0) {
-        const char *language = messages_language();
-        posix_remember_messages_language(language); /* the failure's reason speaks it too */
-        return language;
-    }
-    const char *value = secure_getenv(name);
-    if (value == nullptr && strcmp(name, "NLSPATH") == 0)
-        return installed_catalog_folder(ZOLB_NLS_DIR, ZOLB_NLS_FROM_BIN);
-    return value;
+    const char *language = language_variable();
+    posix_remember_messages_language(language); /* the failure's reason speaks it too */
+    return language;
+}
+
+/* A set NLSPATH, even an empty one, is the user's choice and stands. */
+const char *platform_catalog_folders(void)
+{
+    return secure_getenv("NLSPATH");
+}
+
+/* On a desktop NLSPATH is hardly ever set: the installation's own folder is
+ * what finds the catalogs there. */
+const char *platform_installed_catalog_folder(void)
+{
+    return installed_catalog_folder(ZOLB_NLS_DIR, ZOLB_NLS_FROM_BIN);
 }

@@ -19,9 +19,14 @@ struct platform_file {
     uint8_t buffer[4096];
 };
 
-const char *platform_path_characters(void)
+/* A '\\' is a separator here too, as every catalog path's is opened as '/';
+ * "." and ".." are the folder and its parent. Nothing else is: ':' and
+ * blanks are plain characters of a name. */
+bool platform_is_one_name(const char *text)
 {
-    return "/\\";
+    if (strpbrk(text, "/\\") != nullptr)
+        return false;
+    return !(text[0] == '.' && (text[1] == '\0' || (text[1] == '.' && text[2] == '\0')));
 }
 
 struct platform_file *platform_file_open(const char *path)

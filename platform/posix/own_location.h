@@ -7,9 +7,16 @@
 void own_location_note_started_as(const char *argv0);
 
 /* The folder `relative` (such as "../share/zolb/nls") from the folder that
- * holds `program`, both resolved with realpath, so that a link to the
- * program leads to the folder beside the program it names. Allocated with
- * malloc; none when the program or the folder does not resolve. */
+ * holds `program`, where `program` is a path with every link already
+ * resolved, as /proc/self/exe's link gives it: cut at its last '/' (so that
+ * the kernel's " (deleted)" after a removed program's name goes too), joined,
+ * and the folder's existence checked once. Allocated with malloc; none when
+ * `program` holds no '/' or the folder does not exist. */
+char *folder_beside_resolved_program(const char *program, const char *relative);
+
+/* The same for a path that may hold links (AT_EXECFN, argv[0]): the program
+ * and the folder are both resolved with realpath, so that a link to the
+ * program leads to the folder beside the program it names. */
 char *folder_beside_program(const char *program, const char *relative);
 
 /* The catalog folder of the installation this program belongs to: the one

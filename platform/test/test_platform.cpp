@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
+#include "platform/dos_family/one_name.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -37,7 +38,10 @@ struct state {
     std::map<std::string, std::string> env;
     std::map<std::string, memory_file> files;
     std::vector<std::string> opened;
-    std::string path_characters = "/\\:";
+    bool (*one_name_rule)(const char *) = dos_is_one_name;
+    bool has_installed_folder = false;
+    std::string installed_folder;
+    size_t installed_folder_calls = 0;
     size_t open_files = 0;
 
     std::string stdin_bytes;
@@ -136,7 +140,15 @@ void test_add_directory(const std::string &path)
     current().files[path] = f;
 }
 
-void test_set_path_characters(const char *characters) { current().path_characters = characters; }
+void test_set_one_name_rule(bool (*rule)(const char *text)) { current().one_name_rule = rule; }
+
+void test_set_installed_catalog_folder(const char *folder)
+{
+    current().has_installed_folder = folder != nullptr;
+    current().installed_folder = folder != nullptr ? folder : "";
+}
+
+size_t test_installed_catalog_folder_calls() { return current().installed_folder_calls; }
 
 const std::vector<std::string> &test_opened_paths() { return current().opened; }
 size_t test_open_files() { return current().open_files; }
@@ -246,9 +258,9 @@ uint8_t *platform_copy_buffer(size_t *capacity)
     return current().copy_buffer.data();
 }
 
-const char *platform_path_characters(void)
+bool platform_is_one_name(const char *text)
 {
-    return current().path_characters.c_str();
+    return current().one_name_rule(text);
 }
 
 struct platform_file *platform_file_open(const char *path)
@@ -280,10 +292,21 @@ void platform_file_close(struct platform_file *file)
     delete file;
 }
 
-const char *platform_getenv(const char *name)
+static const char *variable(const char *name)
 {
     auto found = current().env.find(name);
     return found == current().env.end() ? nullptr : found->second.c_str();
+}
+
+const char *platform_messages_language(void) { return variable("LANG"); }
+
+const char *platform_catalog_folders(void) { return variable("NLSPATH"); }
+
+const char *platform_installed_catalog_folder(void)
+{
+    state &s = current();
+    ++s.installed_folder_calls;
+    return s.has_installed_folder ? s.installed_folder.c_str() : nullptr;
 }
 
 void *platform_alloc(size_t size)

@@ -31,8 +31,13 @@ void test_add_generated_file(const std::string &path, const std::string &head,
 void test_grow_file_while_read(const std::string &path, const std::string &piece, size_t limit);
 /* A path that exists but is a directory: it cannot be opened. */
 void test_add_directory(const std::string &path);
-/* What platform_path_characters answers: DOS's "/\\:" after a reset. */
-void test_set_path_characters(const char *characters);
+/* The rule platform_is_one_name answers by: DOS's (dos_is_one_name) after a
+ * reset. */
+void test_set_one_name_rule(bool (*rule)(const char *text));
+/* What platform_installed_catalog_folder answers (none after a reset). The
+ * language and the folder list are the variables LANG and NLSPATH. */
+void test_set_installed_catalog_folder(const char *folder);
+size_t test_installed_catalog_folder_calls();
 /* Every path platform_file_open was asked for, in order. */
 const std::vector<std::string> &test_opened_paths();
 size_t test_open_files(); /* files opened and not yet closed */

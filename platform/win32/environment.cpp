@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-const char *platform_getenv(const char *name)
+/* The value of a variable, in a new heap block; none when it is not set. */
+static const char *variable(const char *name)
 {
     /* The value can change size between the two calls; try again until it fits. */
     DWORD capacity = 64;
@@ -26,4 +27,20 @@ const char *platform_getenv(const char *name)
         platform_release(value);
         capacity = length;
     }
+}
+
+const char *platform_messages_language(void)
+{
+    return variable("LANG");
+}
+
+const char *platform_catalog_folders(void)
+{
+    return variable("NLSPATH");
+}
+
+/* Nothing tells where the catalogs of a Windows installation lie. */
+const char *platform_installed_catalog_folder(void)
+{
+    return nullptr;
 }

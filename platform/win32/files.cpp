@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include "platform/dos_family/dos_text_file.h"
+#include "platform/dos_family/one_name.h"
 
 #include <windows.h>
 
@@ -23,9 +24,9 @@ static bool is_plain_file(HANDLE handle)
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-const char *platform_path_characters(void)
+bool platform_is_one_name(const char *text)
 {
-    return "/\\:";
+    return windows_is_one_name(text);
 }
 
 struct platform_file *platform_file_open(const char *path)

@@ -205,3 +205,18 @@ CASES += [
          env=german_env(), stderr=first_line(built_in("1.0"), b"loaded"), status=1,
          systems=DOS_ONLY),
 ]
+
+# A language value that DOS or Windows reads as the folder, or as folders above
+# it, is no name: nothing is searched, and the catalogs planted one, two and
+# three folders above the NLSPATH entry are not read. DOSBox reads "..." as
+# two folders up and drops blanks (". ." is ".."); Windows drops a name's
+# trailing dots and blanks. (DOS's wildcards are no name either, but DOSBox
+# opens no path that holds one: tests/unit/one_name_test.cpp has them.)
+ABOVE = {"a/b/zolb": b"1.0:one up\n", "a/zolb": b"1.0:two up\n", "zolb": b"1.0:three up\n",
+         "a/b/zolb.de": b"1.0:one up, de\n"}
+CASES += [
+    Case(f"name: LANG '{lang}' is no name", ["x"], files=ABOVE, dirs=["a/b/c"],
+         env={"LANG": lang, "NLSPATH": "{root}\\a\\b\\c"}, stderr=NOT_ENOUGH, status=1,
+         systems=DOS_FAMILY)
+    for lang in ["...", "....", ".. .", ".. ", " ..", ". ."]
+]

@@ -132,3 +132,11 @@ def from_a_unix_shell(case):
 
 CASES += [from_a_unix_shell(c) for c in cases.CASES
           if c.streams_on is not None and "win32" in c.systems]
+
+# A wildcard is no part of a Windows name, and no file holds one: the search
+# goes on to the candidates that hold none.
+CASES += [
+    Win32Case("a '?' in LANG is searched, as a name Windows opens nothing by", ["x"],
+              files={"nls/zolb.de-D": b"1.0:cut\n"}, env={"LANG": "de-D?", "NLSPATH": "{root}\\nls"},
+              stderr=b"ZOLB: cut\n" + usage(), status=1),
+]

@@ -6,7 +6,8 @@ not in the configured prefix, where nothing is installed. The links among the
 installed catalogs must be the ones tools/nls_catalogs.py lists (the CMake
 install and the Python tools read nls/catalogs each on their own), and every
 territory must reach its catalog. Then the same from a link to the program,
-from a DESTDIR staging moved into place, and from the .tar.gz: its entries
+from a DESTDIR staging moved into place, from a copy under a folder whose name
+holds a ';' (one folder, not a list), and from the .tar.gz: its entries
 (`tar -tvzf`) in one folder, owned by 0:0 and dated from SOURCE_DATE_EPOCH,
 the commit or debian/changelog, byte for byte the same whoever makes it; its
 program static, unpacked in an /opt of its own, reached through a link, its
@@ -94,6 +95,24 @@ def check_moved(args, source, work, build, prefix, emulator):
     (work / "stage" / str(work / "configured").lstrip("/")).rename(moved)
     speaks_german("a DESTDIR staging moved into place", emulator + [str(moved / "bin" / "zolb")],
                   source, args.version)
+
+
+def check_semicolon_folder(source, work, prefix, version, emulator):
+    """Installed under a folder whose name holds a ';': the folder beside the
+    program is one folder, not a list whose second entry, relative, would be
+    read from the working directory."""
+    semi = work / "x" / "semi;q"
+    shutil.copytree(prefix, semi, symlinks=True)
+    planted = work / "q" / "share" / "zolb" / "nls" / "zolb.de"
+    planted.parent.mkdir(parents=True)
+    planted.write_text("1.0:planted in the working directory\n")
+    (work / "q" / "bin").mkdir()  # so that q/bin/../share is a path too
+    proc = subprocess.run(emulator + [str(semi / "bin" / "zolb")], env={"PATH": "/usr/bin:/bin", "LANG": "de"},
+                          capture_output=True, stdin=subprocess.DEVNULL, cwd=work)
+    shown = proc.stderr.decode("utf-8", "replace")
+    if proc.returncode != 1 or shown != usage_screen(catalog_texts(source / "nls" / "zolb.de"), version):
+        fault(f"x/semi;q/bin/zolb, LANG=de with NLSPATH unset, from the folder that holds q/ "
+              f"shows (status {proc.returncode}):\n{shown}")
 
 
 def check_files(source, prefix):
@@ -429,6 +448,7 @@ def main():
         emulator = shlex.split(args.emulator)
         checked = check_languages(source, emulator + [str(prefix / "bin/zolb")], args.version)
         check_moved(args, source, work, build, prefix, emulator)
+        check_semicolon_folder(source, work, prefix, args.version, emulator)
         check_raised_privileges(prefix, args.version, emulator)
         check_tarball(args, source, work, build, emulator)
     finally:

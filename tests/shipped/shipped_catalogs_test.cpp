@@ -1,8 +1,6 @@
 /* The catalogs in nls/, read by the program's own catalog code on the POSIX
- * platform, and the POSIX platform's answers for NLSPATH and LANG. */
+ * platform. */
 #include "tests/shipped/catalog_check.h"
-
-#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -193,61 +191,6 @@ TEST(faulty_catalog_control, sound_files_have_no_fault)
         std::vector<std::string> faults = check_file(check_catalog, file, "850");
         EXPECT_TRUE(faults.empty()) << file << joined(faults);
     }
-}
-
-TEST(posix_environment, unset_nlspath_is_the_installed_catalog_directory)
-{
-    unsetenv("NLSPATH");
-    ASSERT_NE(platform_getenv("NLSPATH"), nullptr);
-    EXPECT_STREQ(platform_getenv("NLSPATH"), ZOLB_EXPECTED_NLS_DIR);
-    setenv("NLSPATH", "", 1);
-    EXPECT_STREQ(platform_getenv("NLSPATH"), "") << "a set, empty NLSPATH stands";
-    setenv("NLSPATH", "/elsewhere", 1);
-    EXPECT_STREQ(platform_getenv("NLSPATH"), "/elsewhere");
-    unsetenv("ZOLB_NO_SUCH_VARIABLE");
-    EXPECT_EQ(platform_getenv("ZOLB_NO_SUCH_VARIABLE"), nullptr) << "only NLSPATH has a default";
-}
-
-/* LANG, as the catalog search asks for it, is the language of messages. */
-TEST(posix_environment, lang_is_the_language_of_messages)
-{
-    const struct {
-        const char *lc_all, *lc_messages, *lang; /* none: unset */
-        const char *answer;
-    } cases[] = {
-        {nullptr, nullptr, nullptr, nullptr},
-        {nullptr, nullptr, "de", "de"},
-        {nullptr, nullptr, "", ""},
-        {nullptr, "fr", "de", "fr"},
-        {"C", "fr", "de", "C"},
-        {"es", nullptr, nullptr, "es"},
-        {"", "fr", "de", "fr"},
-        {"", "", "de", "de"},
-        {"", "", "", ""},
-        {"", "", nullptr, nullptr},
-        {nullptr, "", nullptr, nullptr},
-    };
-    for (const auto &c : cases) {
-        const char *const values[] = {c.lc_all, c.lc_messages, c.lang};
-        const char *const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-        for (int i = 0; i < 3; ++i) {
-            if (values[i] == nullptr)
-                unsetenv(names[i]);
-            else
-                setenv(names[i], values[i], 1);
-        }
-        const char *answer = platform_getenv("LANG");
-        std::string shown = std::string("LC_ALL=") + (c.lc_all ? c.lc_all : "(unset)") +
-                            " LC_MESSAGES=" + (c.lc_messages ? c.lc_messages : "(unset)") +
-                            " LANG=" + (c.lang ? c.lang : "(unset)");
-        if (c.answer == nullptr)
-            EXPECT_EQ(answer, nullptr) << shown;
-        else
-            EXPECT_STREQ(answer, c.answer) << shown;
-    }
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    unsetenv("LANG");
 }
 
 } // namespace

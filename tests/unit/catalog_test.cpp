@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/msgtab.h"
+#include "platform/dos_family/one_name.h"
 #include "platform/test/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -61,26 +62,37 @@ TEST_F(catalog, long_values_are_never_cut)
                      dir + "\\" + lang + "\\zolb", dir + "\\zolb.xx-L", dir + "\\zolb.xx"}));
 }
 
+/* A platform on which every text is one name: the core refuses nothing of
+ * its own. */
+bool any_text_is_a_name(const char *) { return true; }
+
 TEST_F(catalog, a_language_that_is_a_path_is_not_used)
 {
     // Catalogs planted where the candidates of these values would lead, and
     // the catalog a name would find.
     const char *planted[] = {"N\\..\\outside\\zolb", "N\\../outside/evil\\zolb",
                              "N\\zolb.q/../../x", "N\\.\\zolb", "N\\..\\zolb",
-                             "N\\zolb.de", "N\\C:\\zolb", "N\\zolb.de:x"};
+                             "N\\zolb.de", "N\\C:\\zolb", "N\\zolb.de:x", "N\\...\\zolb",
+                             "N\\. .\\zolb", "N\\zolb", "N\\zolb.", "N\\zolb...", "N\\*\\zolb",
+                             "N\\zolb.*", "N\\zolb.de?"};
     const struct {
         const char *lang;
-        const char *path_characters;
+        bool (*rule)(const char *);
     } refused[] = {
-        {"../outside/evil", "/\\:"}, {"..\\outside", "/\\:"}, {".q/../../x", "/\\:"},
-        {"/../../../../tmp/x", "/\\:"}, {"de/", "/\\:"}, {"\\", "/\\:"}, {".", "/\\:"},
-        {"..", "/\\:"}, {"C:", "/\\:"}, {"de:x", "/\\:"},
-        // POSIX: a backslash is opened as '/', and ':' is no separator.
-        {"..\\outside", "/\\"}, {"a/b", "/\\"}, {"..", "/\\"},
+        {"../outside/evil", dos_is_one_name}, {"..\\outside", dos_is_one_name},
+        {".q/../../x", dos_is_one_name}, {"/../../../../tmp/x", dos_is_one_name},
+        {"de/", dos_is_one_name}, {"\\", dos_is_one_name}, {".", dos_is_one_name},
+        {"..", dos_is_one_name}, {"C:", dos_is_one_name}, {"de:x", dos_is_one_name},
+        // What DOS and Windows read as the folder or the folders above.
+        {"...", dos_is_one_name}, {"....", dos_is_one_name}, {".. .", dos_is_one_name},
+        {".. ", dos_is_one_name}, {" ..", dos_is_one_name}, {". .", dos_is_one_name},
+        {" ", dos_is_one_name}, {"...", windows_is_one_name}, {". .", windows_is_one_name},
+        // DOS's wildcards.
+        {"*", dos_is_one_name}, {"de?", dos_is_one_name},
     };
     for (const auto &r : refused) {
         test_platform_reset();
-        test_set_path_characters(r.path_characters);
+        test_set_one_name_rule(r.rule);
         for (const char *path : planted)
             test_add_file(path, "1.0:planted\n");
         test_set_env("LANG", r.lang);
@@ -90,22 +102,25 @@ TEST_F(catalog, a_language_that_is_a_path_is_not_used)
         EXPECT_STREQ(catalog_get(CATALOG_NOT_FOUND, 1, 0, "default"), "default") << r.lang;
     }
     // Names are searched as before: dots inside a name, an empty value, and
-    // on POSIX a ':'.
+    // whatever the platform takes for a name.
     const struct {
-        const char *lang, *path_characters, *loaded;
+        const char *lang;
+        bool (*rule)(const char *);
+        const char *loaded;
     } names[] = {
-        {"de_DE.UTF-8@euro", "/\\:", "N\\de_DE.UTF-8@euro\\zolb"},
-        {"pt-BR", "/\\:", "N\\pt-BR\\zolb"},
-        {"...", "/\\:", "N\\...\\zolb"},
-        {".xyz", "/\\:", "N\\zolb.xyz"},
-        {"..a", "/\\:", "N\\zolb..a"},
-        {"", "/\\:", "N\\zolb"},
-        {"sr_RS@latin", "/\\", "N\\zolb.sr_R"},
-        {"de:x", "/\\", "N\\zolb.de:x"},
+        {"de_DE.UTF-8@euro", dos_is_one_name, "N\\de_DE.UTF-8@euro\\zolb"},
+        {"pt-BR", dos_is_one_name, "N\\pt-BR\\zolb"},
+        {".xyz", dos_is_one_name, "N\\zolb.xyz"},
+        {"..a", dos_is_one_name, "N\\zolb..a"},
+        {"", dos_is_one_name, "N\\zolb"},
+        {"de?", windows_is_one_name, "N\\zolb.de?"},
+        {"...", any_text_is_a_name, "N\\...\\zolb"},
+        {"sr_RS@latin", any_text_is_a_name, "N\\zolb.sr_R"},
+        {"de:x", any_text_is_a_name, "N\\zolb.de:x"},
     };
     for (const auto &n : names) {
         test_platform_reset();
-        test_set_path_characters(n.path_characters);
+        test_set_one_name_rule(n.rule);
         test_add_file(n.loaded, "1.0:found\n");
         test_set_env("LANG", n.lang);
         test_set_env("NLSPATH", "N");
@@ -123,6 +138,46 @@ TEST_F(catalog, unset_variables_make_no_search)
     test_set_env("NLSPATH", "N");
     EXPECT_EQ(catalog_open("zolb", 0), CATALOG_NO_SEARCH);
     EXPECT_TRUE(test_opened_paths().empty());
+}
+
+/* With no list of folders the platform's installation folder is searched, as
+ * one folder whatever it holds; a set list, even an empty one, stands, and
+ * no run without a language asks for the folder. */
+TEST_F(catalog, the_installation_folder_is_one_folder)
+{
+    const struct {
+        const char *lang, *nlspath, *installed;
+        int result;
+        paths tried;
+        size_t asked; /* how often the installation folder was asked for */
+    } cases[] = {
+        {"de", nullptr, "X\\semi;q\\nls", CATALOG_LOADED,
+         {"X\\semi;q\\nls\\de\\zolb", "X\\semi;q\\nls\\zolb.de"}, 1},
+        {"en", nullptr, ";q\\nls;", CATALOG_NOT_FOUND, {";q\\nls;\\en\\zolb", ";q\\nls;\\zolb.en"}, 1},
+        {"de", nullptr, "", CATALOG_NOT_FOUND, {}, 1},
+        {"de", nullptr, nullptr, CATALOG_NO_SEARCH, {}, 1},
+        {"..", nullptr, "X\\semi;q\\nls", CATALOG_NOT_FOUND, {}, 1},
+        {"de", "", "X\\semi;q\\nls", CATALOG_NOT_FOUND, {}, 0},
+        {"de", "q\\nls", "X\\semi;q\\nls", CATALOG_LOADED, {"q\\nls\\de\\zolb", "q\\nls\\zolb.de"}, 0},
+        {nullptr, nullptr, "X\\semi;q\\nls", CATALOG_NO_SEARCH, {}, 0},
+    };
+    for (const auto &c : cases) {
+        test_platform_reset();
+        test_set_env("LANG", c.lang);
+        test_set_env("NLSPATH", c.nlspath);
+        test_set_installed_catalog_folder(c.installed);
+        test_add_file("X\\semi;q\\nls\\zolb.de", "1.0:inside\n");
+        test_add_file("q\\nls\\zolb.de", "1.0:relative\n");
+        std::string shown = std::string("LANG=") + (c.lang ? c.lang : "(unset)") + " NLSPATH=" +
+                            (c.nlspath ? c.nlspath : "(unset)") + " installed " +
+                            (c.installed ? c.installed : "(none)");
+        EXPECT_EQ(catalog_open("zolb", 0), c.result) << shown;
+        EXPECT_EQ(test_opened_paths(), c.tried) << shown;
+        EXPECT_EQ(test_installed_catalog_folder_calls(), c.asked) << shown;
+        if (c.result == CATALOG_LOADED) {
+            EXPECT_STREQ(catalog_get(1, 1, 0, "default"), c.nlspath ? "relative" : "inside") << shown;
+        }
+    }
 }
 
 TEST_F(catalog, first_loading_candidate_ends_the_search)
