@@ -57,6 +57,8 @@ CASES += [Case(name, args, stdin=stdin, stdout=stdout, systems=DOS_FAMILY) for n
     # length so that some LF meets a buffer with one byte of room.
     ("text: CR LF lines across blocks", ["a", "x"], b"abc\r\n" * 5000, b"xbc\n" * 5000),
     ("text: Ctrl-Z after a block", ["a", "b"], b"a" * 20000 + b"\x1aaaa", b"b" * 20000),
+    # One block that fills the output buffer and leaves one byte for the next.
+    ("text: one byte past the output buffer", ["a", "b"], b"a" * 4097, b"b" * 4097),
 ]]
 
 CASES += [
