@@ -102,6 +102,8 @@ TEST_F(catalog, a_language_that_is_a_path_is_not_used)
         {"", "/\\:", "N\\zolb"},
         {"sr_RS@latin", "/\\", "N\\zolb.sr_R"},
         {"de:x", "/\\", "N\\zolb.de:x"},
+        // A dot and one character: a name, not "..".
+        {".q", "/\\:", "N\\zolb.q"},
     };
     for (const auto &n : names) {
         test_platform_reset();
