@@ -121,6 +121,12 @@ CASES += [
     Case("env: an empty LANG is set", ["x"], files={"nls/zolb": b"1.0:plain\n"},
          env={"LANG": "", "NLSPATH": "{root}\\nls"}, stderr=first_line(b"plain"), status=1,
          systems=DOS_ONLY),
+    # Each candidate that cannot be opened gives its memory back: 300 of them
+    # would hold more than the heap.
+    Case("path: the catalog after 150 entries that hold none", ["x"],
+         files={"nls/zolb.de": b"1.0:last entry\n"},
+         env={"LANG": "de", "NLSPATH": "X;" * 150 + "{root}\\nls"},
+         stderr=first_line(b"last entry"), status=1, systems=DOS_FAMILY),
 ]
 
 # The exit status as COMMAND.COM sees it.
