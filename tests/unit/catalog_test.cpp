@@ -267,6 +267,15 @@ TEST_F(catalog, loading_ends_at_its_memory_bound)
     EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
     EXPECT_STREQ(catalog_get(1, 3, 0, "default"), "y");
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+    catalog_close(1);
+
+    // A comment counts its bytes alone: two million of them, stored as
+    // records, would pass the bound; read as comments they leave room for
+    // the text after them.
+    test_platform_reset();
+    test_add_generated_file("\\comments", "", "#\n", 4 * MiB, "1.1:after\n");
+    EXPECT_EQ(catalog_open("\\comments", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "after");
 }
 
 TEST_F(catalog, lang_extension)
