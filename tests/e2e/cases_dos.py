@@ -183,3 +183,12 @@ CASES += [
          env=german_env(), stderr=first_line(built_in("1.0"), b"loaded"), status=1,
          systems=DOS_ONLY),
 ]
+
+# A catalog's size at open bounds its reading, and takes 32 bits: a text after
+# 70 KiB of comments (which take no memory) is loaded.
+COMMENTS_70K = b"#" + b"c" * 68 + b"\n"
+CASES += [
+    Case("size: a text after 70 KiB of comments", ["x"],
+         files={"nls/zolb.de": COMMENTS_70K * 1024 + b"1.0:past 64 KiB\n"},
+         env=german_env(), stderr=first_line(b"past 64 KiB"), status=1, systems=DOS_FAMILY),
+]
