@@ -269,11 +269,11 @@ TEST_F(catalog, loading_ends_at_its_memory_bound)
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
     catalog_close(1);
 
-    // A comment counts its bytes alone: two million of them, stored as
-    // records, would pass the bound; read as comments they leave room for
-    // the text after them.
+    // A line that gives no key (a comment, an empty line, one of ':' alone)
+    // counts its bytes alone: over a million of each, counted as records,
+    // would pass the bound; as they are, they leave room for the text after.
     test_platform_reset();
-    test_add_generated_file("\\comments", "", "#\n", 4 * MiB, "1.1:after\n");
+    test_add_generated_file("\\comments", "", "#\n\n:\n", 7000000, "1.1:after\n");
     EXPECT_EQ(catalog_open("\\comments", 0), CATALOG_LOADED);
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "after");
 }
