@@ -161,6 +161,11 @@ CASES += [
     Case("handles: a full disk just before a translated Ctrl-Z", ["b", "^Z"],
          stdin=b"a" * 512 + b"b" * 10, stdout_to="full", stderr=WRITE_ERROR + b"\n", status=1,
          systems=DOS_ONLY),
+    # A file's device word holds its drive's number in the low bits (A: is 0):
+    # the same on the next drive letter, so that one of the two is odd.
+    Case("handles: a full disk just before a translated Ctrl-Z, the next drive", ["b", "^Z"],
+         stdin=b"a" * 512 + b"b" * 10, stdout_to="full", stderr=WRITE_ERROR + b"\n", status=1,
+         systems=DOS_ONLY),
 ]
 
 # A device takes each write at once (no buffer); what the NUL device is given
