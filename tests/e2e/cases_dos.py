@@ -192,8 +192,15 @@ CASES += [
 # A catalog's size at open bounds its reading, and takes 32 bits: a text after
 # 70 KiB of comments (which take no memory) is loaded.
 COMMENTS_70K = b"#" + b"c" * 68 + b"\n"
+LONG_TEXT = b"".join(b"%03d:" % n for n in range(75))
 CASES += [
     Case("size: a text after 70 KiB of comments", ["x"],
          files={"nls/zolb.de": COMMENTS_70K * 1024 + b"1.0:past 64 KiB\n"},
          env=german_env(), stderr=first_line(b"past 64 KiB"), status=1, systems=DOS_FAMILY),
+    # Standard error is written in pieces of some hundred bytes after the text
+    # mode's conversion: a text of several pieces comes out whole.
+    Case("size: a text of 300 bytes on standard error", ["x"],
+         files={"nls/zolb.de": b"1.0:" + LONG_TEXT + b"\n"},
+         env=german_env(), stderr=first_line(LONG_TEXT), status=1,
+         systems=DOS_ONLY),
 ]
