@@ -103,8 +103,11 @@ class _Plan:
         host_root.mkdir()
         case.lay_out(host_root)
 
-        env = {"PATH": "Z:\\"}
-        env.update({k: _fill(v, self.root) for k, v in case.env.items()})
+        # The case's variables open the block, so that the first of them is
+        # its first text (a lookup that skipped the block's first byte would
+        # miss it); PATH follows unless the case sets it.
+        env = {k: _fill(v, self.root) for k, v in case.env.items()}
+        env.setdefault("PATH", "Z:\\")
 
         stdin = f"{self.io}.IN"
         if case.stdin_from == "closed":

@@ -188,6 +188,10 @@ CASES += [Case(name, ["a", "b"], stdin=stdin, stdin_from=stdin_from, stdout_to=s
     ("1 MiB to a closed output", b"a" * MIB, None, "closed", False, WRITE_ERROR + BAD_DESCRIPTOR),
     ("input is a directory", b"", "directory", None, False, READ_ERROR + b": Is a directory\n"),
     ("input closed", b"", "closed", None, False, READ_ERROR + BAD_DESCRIPTOR),
+    # With descriptor 0 closed, the catalog is read from a descriptor of its own
+    # (the German text shows, not the error of reading the closed input), and
+    # it is not left on descriptor 0 as the input (a read error, not an empty
+    # copy with status 0).
     ("input closed is not the catalog", b"", "closed", None, True, b"ZOLB: Lesefehler" + BAD_DESCRIPTOR),
 ]]
 

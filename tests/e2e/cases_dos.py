@@ -57,6 +57,8 @@ CASES += [Case(name, args, stdin=stdin, stdout=stdout, systems=DOS_FAMILY) for n
     # length so that some LF meets a buffer with one byte of room.
     ("text: CR LF lines across blocks", ["a", "x"], b"abc\r\n" * 5000, b"xbc\n" * 5000),
     ("text: Ctrl-Z after a block", ["a", "b"], b"a" * 20000 + b"\x1aaaa", b"b" * 20000),
+    # One block that fills the output buffer and leaves one byte for the next.
+    ("text: one byte past the output buffer", ["a", "b"], b"a" * 4097, b"b" * 4097),
 ]]
 
 CASES += [
@@ -149,6 +151,12 @@ CASES += [
     Case("env: an empty LANG is set", ["x"], files={"nls/zolb": b"1.0:plain\n"},
          env={"LANG": "", "NLSPATH": "{root}\\nls"}, stderr=first_line(b"plain"), status=1,
          systems=DOS_ONLY),
+    # Each candidate that cannot be opened gives its memory back: 300 of them
+    # would hold more than the heap.
+    Case("path: the catalog after 150 entries that hold none", ["x"],
+         files={"nls/zolb.de": b"1.0:last entry\n"},
+         env={"LANG": "de", "NLSPATH": "X;" * 150 + "{root}\\nls"},
+         stderr=first_line(b"last entry"), status=1, systems=DOS_FAMILY),
 ]
 
 # The exit status as COMMAND.COM sees it.
@@ -181,6 +189,11 @@ CASES += [Case(name, ["a", "b"], stdin=b"abc" * 400, stdin_from=stdin_from, stdo
 # a device would lose the Ctrl-Z and what comes after, and report success.)
 CASES += [
     Case("handles: a full disk just before a translated Ctrl-Z", ["b", "^Z"],
+         stdin=b"a" * 512 + b"b" * 10, stdout_to="full", stderr=WRITE_ERROR + b"\n", status=1,
+         systems=DOS_ONLY),
+    # A file's device word holds its drive's number in the low bits (A: is 0):
+    # the same on the next drive letter, so that one of the two is odd.
+    Case("handles: a full disk just before a translated Ctrl-Z, the next drive", ["b", "^Z"],
          stdin=b"a" * 512 + b"b" * 10, stdout_to="full", stderr=WRITE_ERROR + b"\n", status=1,
          systems=DOS_ONLY),
 ]
@@ -219,4 +232,20 @@ CASES += [
          env={"LANG": lang, "NLSPATH": "{root}\\a\\b\\c"}, stderr=NOT_ENOUGH, status=1,
          systems=DOS_FAMILY)
     for lang in ["...", "....", ".. .", ".. ", " ..", ". ."]
+]
+
+# A catalog's size at open bounds its reading, and takes 32 bits: a text after
+# 70 KiB of comments (which take no memory) is loaded.
+COMMENTS_70K = b"#" + b"c" * 68 + b"\n"
+LONG_TEXT = b"".join(b"%03d:" % n for n in range(75))
+CASES += [
+    Case("size: a text after 70 KiB of comments", ["x"],
+         files={"nls/zolb.de": COMMENTS_70K * 1024 + b"1.0:past 64 KiB\n"},
+         env=german_env(), stderr=first_line(b"past 64 KiB"), status=1, systems=DOS_FAMILY),
+    # Standard error is written in pieces of some hundred bytes after the text
+    # mode's conversion: a text of several pieces comes out whole.
+    Case("size: a text of 300 bytes on standard error", ["x"],
+         files={"nls/zolb.de": b"1.0:" + LONG_TEXT + b"\n"},
+         env=german_env(), stderr=first_line(LONG_TEXT), status=1,
+         systems=DOS_ONLY),
 ]

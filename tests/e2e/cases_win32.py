@@ -27,6 +27,11 @@ CASES = [
               stdout=b"bbc", program_text='"C:\\ZOLB\\zolb.exe"', command_line="a b"),
     Win32Case("a tab after argument 0", ["a", "b"], stdin=b"abc", stdout=b"bbc",
               program_text="zolb", command_line="\ta b"),
+    # A caller may leave argument 0 empty: the line begins with the tail's blank,
+    # or with a pair of quotes.
+    Win32Case("argument 0 empty", ["a", "b"], stdin=b"abc", stdout=b"bbc", program_text=""),
+    Win32Case("argument 0 an empty pair of quotes", ["a", "b"], stdin=b"abc", stdout=b"bbc",
+              program_text='""'),
 
     # The run-time would take these otherwise (the start-up's rules, which
     # hold on DOS too, are in cases_dos): it pairs backslashes before a

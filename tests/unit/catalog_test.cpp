@@ -117,6 +117,8 @@ TEST_F(catalog, a_language_that_is_a_path_is_not_used)
         {"...", any_text_is_a_name, "N\\...\\zolb"},
         {"sr_RS@latin", any_text_is_a_name, "N\\zolb.sr_R"},
         {"de:x", any_text_is_a_name, "N\\zolb.de:x"},
+        // A dot and one character: a name, not "..".
+        {".q", dos_is_one_name, "N\\zolb.q"},
     };
     for (const auto &n : names) {
         test_platform_reset();
@@ -323,6 +325,15 @@ TEST_F(catalog, loading_ends_at_its_memory_bound)
     EXPECT_STREQ(catalog_get(1, 1, 0, "default"), "kept");
     EXPECT_STREQ(catalog_get(1, 3, 0, "default"), "y");
     EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "default");
+    catalog_close(1);
+
+    // A line that gives no key (a comment, an empty line, one of ':' alone)
+    // counts its bytes alone: over a million of each, counted as records,
+    // would pass the bound; as they are, they leave room for the text after.
+    test_platform_reset();
+    test_add_generated_file("\\comments", "", "#\n\n:\n", 7000000, "1.1:after\n");
+    EXPECT_EQ(catalog_open("\\comments", 0), CATALOG_LOADED);
+    EXPECT_STREQ(catalog_get(1, 1, 1, "default"), "after");
 }
 
 TEST_F(catalog, lang_extension)
