@@ -65,13 +65,11 @@ static int load_candidate(const char *entry, size_t entry_length, const char *su
     return loaded;
 }
 
-static bool holds_one_of(const char *text, const char *characters)
+static bool holds_backslash(const char *text)
 {
     for (; *text != '\0'; ++text) {
-        for (const char *c = characters; *c != '\0'; ++c) {
-            if (*text == *c)
-                return true;
-        }
+        if (*text == '\\')
+            return true;
     }
     return false;
 }
@@ -120,7 +118,7 @@ int catalog_open(const char *name, int flag)
                  * (catalog.any_flag_opens_alike). */
     if (open_state != 0)
         return CATALOG_NO_SEARCH;
-    if (holds_one_of(name, "\\")) {
+    if (holds_backslash(name)) {
         open_state = catalog_load(name);
         return open_state;
     }
