@@ -4,6 +4,7 @@
  * program's segment, so what is asked for is copied into the heap. */
 #include "platform/dos/dos.h"
 #include "platform/dos/internal.h"
+#include "platform/dos_family/environment.h"
 #include "platform/platform.h"
 
 /* DOS keeps an environment under 32 KiB. Offsets from there on read as NUL,
@@ -39,9 +40,8 @@ static char *copy_text(uint16_t offset)
     return copy;
 }
 
-/* The value of a variable, copied into the heap; none when it is not set.
- * The variables are looked up once each, so every call copies anew. */
-static const char *variable(const char *name)
+/* The variables are looked up once each, so every call copies anew. */
+const char *dos_family_variable(const char *name)
 {
     for (uint16_t offset = 0; environment_byte(offset) != 0;
          offset = static_cast<uint16_t>(end_of_text(offset) + 1)) {
@@ -54,22 +54,6 @@ static const char *variable(const char *name)
         if (*n == '\0' && environment_byte(at) == '=')
             return copy_text(static_cast<uint16_t>(at + 1));
     }
-    return nullptr;
-}
-
-const char *platform_messages_language(void)
-{
-    return variable("LANG");
-}
-
-const char *platform_catalog_folders(void)
-{
-    return variable("NLSPATH");
-}
-
-/* Nothing tells where the catalogs of a DOS installation lie. */
-const char *platform_installed_catalog_folder(void)
-{
     return nullptr;
 }
 

@@ -1,11 +1,11 @@
 /* The process environment, as the system keeps it (names compare without
  * regard to case, as everywhere on Windows). */
+#include "platform/dos_family/environment.h"
 #include "platform/platform.h"
 
 #include <windows.h>
 
-/* The value of a variable, in a new heap block; none when it is not set. */
-static const char *variable(const char *name)
+const char *dos_family_variable(const char *name)
 {
     /* The value can change size between the two calls; try again until it fits. */
     DWORD capacity = 64;
@@ -27,20 +27,4 @@ static const char *variable(const char *name)
         platform_release(value);
         capacity = length;
     }
-}
-
-const char *platform_messages_language(void)
-{
-    return variable("LANG");
-}
-
-const char *platform_catalog_folders(void)
-{
-    return variable("NLSPATH");
-}
-
-/* Nothing tells where the catalogs of a Windows installation lie. */
-const char *platform_installed_catalog_folder(void)
-{
-    return nullptr;
 }

@@ -15,9 +15,9 @@
  * through over the whole file (in_place_pass.h), and refused when any write
  * would overtake the input: refused halfway, the file would be left half
  * translated. Each write is still checked against the input's position, for
- * a file that another program changes after the pass. And the text mode drops CRs and ends at a
- * Ctrl-Z, so the translation can be shorter than the file: once the input
- * has ended, the file is cut where the output ends.
+ * a file that another program changes after the pass. And the text mode
+ * drops CRs and ends at a Ctrl-Z, so the translation can be shorter than the
+ * file: once the input has ended, the file is cut where the output ends.
  *
  * Wine's handles for a Unix shell's redirections do not show a `>>`: their
  * access is that of any output, and `< f >> f` looks like `< f 1<> f` until
