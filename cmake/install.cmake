@@ -89,13 +89,15 @@ that holds the program (see
   configure_file(man/zolb.1.in "${PROJECT_BINARY_DIR}/zolb.1" @ONLY)
 
   # `cmake --install` and the .deb take the program as built; the .tar.gz
-  # takes the static one (cmake/static-program.cmake), of its own component
-  # so that nothing else installs it.
+  # takes a static one (cmake/static-program.cmake): the program itself where
+  # it is static, else zolb_static, of its own component so that nothing
+  # else installs it.
   install(TARGETS zolb RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
-  include(${PROJECT_SOURCE_DIR}/cmake/static-program.cmake)
-  if(zolb_static_link)
+  set(zolb_tgz_program_component program)
+  if(NOT zolb_program_link AND zolb_static_link)
     install(TARGETS zolb_static RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
             COMPONENT static_program EXCLUDE_FROM_ALL)
+    set(zolb_tgz_program_component static_program)
   endif()
   install(FILES "${PROJECT_BINARY_DIR}/zolb.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES ${zolb_catalogs} DESTINATION "${zolb_nls_destination}")
@@ -160,7 +162,7 @@ that holds the program (see
     set(CPACK_PACKAGING_INSTALL_PREFIX "")
     set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
     set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-    set(CPACK_COMPONENTS_ALL Unspecified static_program)
+    set(CPACK_COMPONENTS_ALL Unspecified ${zolb_tgz_program_component})
     set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
     set(CPACK_ARCHIVE_FILE_NAME "zolb-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
     set(CPACK_ZOLB_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

@@ -5,12 +5,14 @@ read error in a catalog, the end of input typed at a terminal, EIO on
 standard input, /proc files (size 0), an endless input into a full device,
 and the copy against plain references on random bytes and pairs.
 
-    streams_test.py --program PATH --version VERSION [--shim PATH]
+    streams_test.py --program PATH --version VERSION [--shim PATH] [--preloadable PATH]
                     [--emulator COMMAND] [--only CHECK] [--seed N]
 
 Each check prints PASS, FAIL (with what came and what was wanted) or SKIP
 with its reason: the preloaded library (--shim, tests/posix/io_shim.cpp)
-works only where the program loads it: not in a static program; under
+works only where the program loads it: not in a static program, so the
+runs that preload it start --preloadable (the same program linked
+dynamically) where the program is static; under
 qemu-user it goes to the guest (qemu's -E), built for the target; g++'s
 AddressSanitizer run-time, which must be the first library, is preloaded
 before it. Each check that
@@ -88,6 +90,7 @@ def random_bytes(rng, size):
 class Program:
     def __init__(self, options, work):
         self.path = str(Path(options.program).resolve())
+        self.preloadable = str(Path(options.preloadable or options.program).resolve())
         self.emulator = shlex.split(options.emulator)
         self.shim = str(Path(options.shim).resolve()) if options.shim else None
         self.work = work
@@ -98,21 +101,22 @@ class Program:
         self._shim_problem = None
         self._shim_checked = False
 
-    def command(self, *args, preload=None):
+    def command(self, *args, preload=None, program=None):
         """The command line; a library to preload goes to qemu-user's guest
         (-E), never into qemu itself."""
         emulator = self.emulator
         if preload and emulator:
             emulator = emulator[:1] + ["-E", f"LD_PRELOAD={preload}"] + emulator[1:]
-        return emulator + [self.path] + list(args)
+        return emulator + [program or self.path] + list(args)
 
     def env(self, **extra):
         return dict(self.base_env, **extra)
 
     def run(self, args, stdin=None, input=None, stdout=subprocess.PIPE, env=None, timeout=TIMEOUT):
         env = dict(env or self.env())
+        program = self.preloadable if "LD_PRELOAD" in env else self.path
         preload = env.pop("LD_PRELOAD", None) if self.emulator else None
-        return subprocess.run(self.command(*args, preload=preload), stdin=stdin, input=input,
+        return subprocess.run(self.command(*args, preload=preload, program=program), stdin=stdin, input=input,
                               stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=timeout)
 
     @contextlib.contextmanager
@@ -151,7 +155,7 @@ class Program:
         if not self._shim_reaches_program():
             # g++'s AddressSanitizer run-time is a shared library that must be
             # the first one loaded: it goes first then, the library after it.
-            runtime = sanitizer_runtime(self.path)
+            runtime = sanitizer_runtime(self.preloadable)
             if runtime is None:
                 return ("the program's AddressSanitizer run-time must come first, and its "
                         "library was not found")
@@ -588,6 +592,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--shim", default="", help="the preloaded library (tests/posix/io_shim.cpp)")
+    parser.add_argument("--preloadable", default="",
+                        help="the program the library is preloaded into, where --program is static")
     parser.add_argument("--emulator", default="",
                         help="start the program through this command (a cross build's qemu-user)")
     parser.add_argument("--only", choices=sorted(CHECKS), action="append",

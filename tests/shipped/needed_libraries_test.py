@@ -4,9 +4,11 @@ compiler: `readelf -d` names libc.so.N as its only NEEDED library, beside the
 dynamic loader that `readelf -l` names as its interpreter (the C library's own
 part, which some processors' programs name for a symbol such as the stack
 guard). No libstdc++, libm or libgcc_s. A static program (no interpreter)
-needs no library at all; --static demands one.
+needs no library at all; --static demands one, --static-pie a static PIE (ELF
+type DYN: its load address random, as a dynamic program's), --dynamic a
+dynamic one.
 
-    needed_libraries_test.py --program PATH [--readelf READELF] [--static]"""
+    needed_libraries_test.py --program PATH [--readelf READELF] [--static | --static-pie | --dynamic]"""
 import argparse
 import os
 import re
@@ -31,7 +33,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--readelf", default="readelf")
-    parser.add_argument("--static", action="store_true", help="the program must be linked statically")
+    kind = parser.add_mutually_exclusive_group()
+    kind.add_argument("--static", action="store_true", help="the program must be linked statically")
+    kind.add_argument("--static-pie", action="store_true", help="the program must be a static PIE")
+    kind.add_argument("--dynamic", action="store_true", help="the program must be linked dynamically")
     args = parser.parse_args()
 
     needed = NEEDED.findall(readelf(args.readelf, "-d", args.program))
@@ -42,9 +47,15 @@ def main():
         if needed:
             fault(f"a program without an interpreter that needs {', '.join(needed)}")
             return 1
+        if args.dynamic:
+            fault(f"{args.program} is linked statically, wanted a dynamic program")
+            return 1
+        if args.static_pie and not re.search(r"Type:\s+DYN", readelf(args.readelf, "-h", args.program)):
+            fault(f"{args.program} is static but not position-independent, wanted a static PIE")
+            return 1
         print(f"{args.program} is linked statically: it needs no library")
         return 0
-    if args.static:
+    if args.static or args.static_pie:
         fault(f"{args.program} is linked dynamically (interpreter {interpreter[0]}, "
               f"needs {', '.join(needed)}), wanted a static program")
         return 1
