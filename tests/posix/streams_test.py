@@ -122,9 +122,13 @@ class Program:
     @contextlib.contextmanager
     def started(self, args, stdin):
         """The program started on `stdin`, its output and errors on pipes; killed
-        on the way out if it still runs."""
+        on the way out if it still runs. It has a process group of its own: one
+        that its parent, this script, keeps from being orphaned. In the group of
+        a run whose starter has gone (a job left running in the background), a
+        stopped program would be sent SIGHUP by the kernel when another member
+        of that group exits."""
         proc = subprocess.Popen(self.command(*args), stdin=stdin, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=self.env())
+                                stderr=subprocess.PIPE, env=self.env(), process_group=0)
         try:
             yield proc
         finally:

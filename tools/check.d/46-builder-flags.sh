@@ -5,9 +5,10 @@
 # are the install stage's), the sanitizers, coverage, a profile-guided build
 # (tools/pgo-build), LTO, a static program and a static PIE. Each program
 # passes the end-to-end table. Where the flags bring no shared run-time of
-# their own, the program needs the C library alone (and its loader), a static
-# one none; the rows with Debian's flags alone or with the sanitizers build
-# and run every test. The others build the program alone.
+# their own, the program is a static PIE, as the project's own build makes it
+# (-static: plain static), and needs no library; with the sanitizers'
+# run-times it is dynamic. The rows with Debian's flags alone or with the
+# sanitizers build and run every test. The others build the program alone.
 # Each row is a preset of CMakePresets.json (flags-gcc-*, flags-clang-*: its
 # configure, and the test preset of a row that runs every test), in
 # build/check-flags/PRESET; the stage makes Debian's flags for its preset,
@@ -42,8 +43,8 @@ build() {
   cmake --build "$root/$preset" -j "$ZOLB_JOBS" "${targets[@]}" -- --quiet
 }
 
-# needed NAME DIR [--static]: the libraries the program needs (the C library
-# alone; none with --static), or the stage fails.
+# needed NAME DIR [--static | --static-pie]: the libraries the program needs
+# (the C library alone; none with --static or --static-pie), or the stage fails.
 needed() {
   local name=$1 dir=$2 needs
   shift 2
@@ -55,8 +56,8 @@ needed() {
   echo "${needs//$dir\//}"
 }
 
-# e2e NAME DIR [--static]: the end-to-end table and the libraries the program
-# needs, in one line.
+# e2e NAME DIR [--static | --static-pie]: the end-to-end table and the
+# libraries the program needs, in one line.
 e2e() {
   local name=$1 dir=$2 needs
   if ! python3 tests/e2e/run.py --system posix --program "$dir/zolb" --version "$version" >"$dir/e2e.log"; then
@@ -68,8 +69,8 @@ e2e() {
   printf '  %-20s %s; %s (%d s)\n' "$name" "$(tail -n 1 "$dir/e2e.log")" "$needs" $((SECONDS - started))
 }
 
-# program ROW [DEB_BUILD_MAINT_OPTIONS] [--static]: the program alone, its
-# end-to-end table and the libraries it needs.
+# program ROW [DEB_BUILD_MAINT_OPTIONS] [--static | --static-pie]: the program
+# alone, its end-to-end table and the libraries it needs.
 program() {
   local row=$1 options=${2:-}
   build "$row" ${options:+"$options"}
@@ -102,7 +103,7 @@ coverage() {
   local name=$short-coverage dir=$root/flags-$id-coverage
   build coverage
   find "$dir" -name '*.gcda' -delete
-  e2e "$name" "$dir"
+  e2e "$name" "$dir" --static-pie
   local counted
   counted=$(find "$dir" -name '*.gcda' | wc -l)
   [ "$counted" -gt 0 ] || { echo "$name: the program wrote no .gcda file"; exit 1; }
@@ -116,7 +117,7 @@ for compiler in g++:g++:gcc clang++-14:clang:clang; do
   if [ $id = gcc ]; then
     # Debian's own: DEB_BUILD_MAINT_OPTIONS=sanitize=+address,+undefined, optimize=+lto.
     tested sanitize-debian sanitize=+address,+undefined
-    program lto-debian optimize=+lto
+    program lto-debian optimize=+lto --static-pie
   else
     # Debian's package flags themselves (its _FORTIFY_SOURCE makes some of the
     # C library's functions inline definitions); g++ builds with them in the
@@ -124,15 +125,14 @@ for compiler in g++:g++:gcc clang++-14:clang:clang; do
     tested debian ""
     # clang refuses dpkg's -ffat-lto-objects under -Werror: -flto alone.
     tested sanitize
-    program lto
+    program lto "" --static-pie
   fi
   coverage
   started=$SECONDS
   tools/pgo-build flags-$id-pgo
-  needs=$(needed $short-pgo-generate "$root/flags-$id-pgo-generate")
+  needs=$(needed $short-pgo-generate "$root/flags-$id-pgo-generate" --static-pie)
   printf '  %-20s %s\n' $short-pgo-generate "$needs"
-  e2e $short-pgo "$root/flags-$id-pgo-use"
-  for link in static static-pie; do
-    program $link "" --static
-  done
+  e2e $short-pgo "$root/flags-$id-pgo-use" --static-pie
+  program static "" --static
+  program static-pie "" --static-pie
 done
