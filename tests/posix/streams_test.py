@@ -122,11 +122,11 @@ class Program:
     @contextlib.contextmanager
     def started(self, args, stdin):
         """The program started on `stdin`, its output and errors on pipes; killed
-        on the way out if it still runs. It has a process group of its own: one
-        that its parent, this script, keeps from being orphaned. In the group of
-        a run whose starter has gone (a job left running in the background), a
-        stopped program would be sent SIGHUP by the kernel when another member
-        of that group exits."""
+        on the way out if it still runs. It has a process group of its own,
+        which its parent, this script, keeps from being orphaned: the kernel
+        sends SIGHUP to a stopped process whose group becomes orphaned, as the
+        group of a background job whose starter has gone can when one of its
+        members exits (seen once: the check's program ended by SIGHUP)."""
         proc = subprocess.Popen(self.command(*args), stdin=stdin, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=self.env(), process_group=0)
         try:
