@@ -1,7 +1,6 @@
 # The POSIX program is linked statically where that works here, so that it
-# starts in less time than a dynamic one can (no loader, no C library to map
-# and relocate: about four fifths of tr's start-up, against a dynamic
-# program's that does nothing at all taking nine tenths of it); and the
+# starts in less time than a dynamic one can: no loader, no shared C library
+# to map and relocate (docs/performance.md has the figures). And the
 # .tar.gz's program must be static, so that it runs on any Linux of its
 # processor, whatever C library the system has, or none (an empty root).
 #
@@ -21,8 +20,8 @@
 # ZOLB_STATIC): -static-pie, or nothing for a dynamic program. Only a static
 # PIE is taken for the program: a plain static one would lose its random
 # load address. Where the program is static it is the .tar.gz's too;
-# elsewhere the target zolb_static is built (as static/zolb) for the .tar.gz
-# when a static link works at all.
+# elsewhere platform/posix builds the target zolb_static (as static/zolb) for
+# the .tar.gz when a static link works at all.
 set(ZOLB_STATIC AUTO CACHE STRING
     "Link the program as a static PIE: AUTO (where the toolchain can), ON or OFF")
 set_property(CACHE ZOLB_STATIC PROPERTY STRINGS AUTO ON OFF)
@@ -82,12 +81,6 @@ if(zolb_program_link)
   message(STATUS "The .tar.gz's program is the program itself")
 elseif(zolb_static_link)
   message(STATUS "The .tar.gz's program is linked with ${zolb_static_link}")
-  add_executable(zolb_static platform/posix/entry.cpp)
-  target_compile_options(zolb_static PRIVATE -fno-exceptions -fno-rtti)
-  target_link_libraries(zolb_static PRIVATE zolb_core zolb_platform_posix)
-  target_link_options(zolb_static PRIVATE ${zolb_static_link})
-  set_target_properties(zolb_static PROPERTIES OUTPUT_NAME zolb
-                        RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/static")
 else()
   message(STATUS "No static link works here: no .tar.gz (its program must be static)")
 endif()

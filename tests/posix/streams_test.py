@@ -116,8 +116,9 @@ class Program:
         env = dict(env or self.env())
         program = self.preloadable if "LD_PRELOAD" in env else self.path
         preload = env.pop("LD_PRELOAD", None) if self.emulator else None
-        return subprocess.run(self.command(*args, preload=preload, program=program), stdin=stdin, input=input,
-                              stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=timeout)
+        return subprocess.run(self.command(*args, preload=preload, program=program), stdin=stdin,
+                              input=input, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                              timeout=timeout)
 
     @contextlib.contextmanager
     def started(self, args, stdin):
