@@ -1,6 +1,7 @@
 /* The catalogs in nls/, read by the program's own catalog code on the POSIX
  * platform. */
 #include "tests/shipped/catalog_check.h"
+#include "tests/support/repeated.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -109,14 +110,6 @@ const char sound_rest[] = "0.1:Aufruf:\n1.0:Zu wenige Argumente\n1.1:Zu viele Ar
 std::string with_description(const std::string &description)
 {
     return "# German, UTF-8\n0.0:" + description + "\n" + sound_rest;
-}
-
-std::string repeated(const std::string &piece, size_t times)
-{
-    std::string all;
-    while (times-- > 0)
-        all += piece;
-    return all;
 }
 
 using checker = std::vector<std::string> (*)(const std::string &, const shipped_catalog &);

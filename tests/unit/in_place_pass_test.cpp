@@ -1,4 +1,5 @@
 #include "platform/win32/in_place_pass.h"
+#include "tests/support/repeated.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@ int refused_at(std::string file, size_t block, const in_place_translation &trans
     return 0;
 }
 
-std::string times(const std::string &text, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; ++i)
-        out += text;
-    return out;
-}
-
 TEST(in_place_pass, refuses_at_the_first_write_that_would_overtake_the_input)
 {
     const struct {
@@ -42,18 +35,21 @@ TEST(in_place_pass, refuses_at_the_first_write_that_would_overtake_the_input)
         in_place_translation translation;
         int refused_at;
     } cases[] = {
-        {"CR LF lines keep their length", times("ab\r\n", 6), a_to_underscore, 0},
-        {"bare LFs grow at once", times("ab\n", 6), a_to_underscore, 1},
-        {"CR LF lines, then bare LFs", times("ab\r\n", 4) + times("ab\n", 3), a_to_underscore, 3},
-        {"bare LFs, then CR LF lines", times("ab\n", 3) + times("ab\r\n", 4), a_to_underscore, 1},
-        {"c1 a newline removes it", times("ab\n", 6), {true, '\n', 'x'}, 0},
-        {"c2 a newline makes one", times("ab\r\n", 4), {true, 'a', '\n'}, 1},
-        {"no translation: an LF stays an LF", times("ab\n", 6), {false, '\n', 'x'}, 1},
+        {"CR LF lines keep their length", repeated("ab\r\n", 6), a_to_underscore, 0},
+        {"bare LFs grow at once", repeated("ab\n", 6), a_to_underscore, 1},
+        {"CR LF lines, then bare LFs", repeated("ab\r\n", 4) + repeated("ab\n", 3),
+         a_to_underscore, 3},
+        {"bare LFs, then CR LF lines", repeated("ab\n", 3) + repeated("ab\r\n", 4),
+         a_to_underscore, 1},
+        {"c1 a newline removes it", repeated("ab\n", 6), {true, '\n', 'x'}, 0},
+        {"c2 a newline makes one", repeated("ab\r\n", 4), {true, 'a', '\n'}, 1},
+        {"no translation: an LF stays an LF", repeated("ab\n", 6), {false, '\n', 'x'}, 1},
         /* Two CRs dropped in block 1, two LFs grown in block 2: the output
          * ends where the input ends. One LF more, in block 3, overtakes. */
-        {"dropped CRs make room", times("a\r\r\n", 2) + times("abc\n", 2), a_to_underscore, 0},
-        {"one LF past the room", times("a\r\r\n", 2) + times("abc\n", 2) + "x\n", a_to_underscore,
-         3},
+        {"dropped CRs make room", repeated("a\r\r\n", 2) + repeated("abc\n", 2),
+         a_to_underscore, 0},
+        {"one LF past the room", repeated("a\r\r\n", 2) + repeated("abc\n", 2) + "x\n",
+         a_to_underscore, 3},
         {"a block of CRs is read, not written", std::string(8, '\r') + std::string(8, '\n'),
          a_to_underscore, 0},
         {"a block of CRs, then one LF too many", std::string(8, '\r') + std::string(9, '\n'),
@@ -68,7 +64,7 @@ TEST(in_place_pass, refuses_at_the_first_write_that_would_overtake_the_input)
 
 TEST(in_place_pass, output_behind_the_input_has_that_much_room)
 {
-    const std::string file = times("ab\n", 2);
+    const std::string file = repeated("ab\n", 2);
     EXPECT_EQ(refused_at(file, 3, a_to_underscore, 2, 0), 0);
     EXPECT_EQ(refused_at(file, 3, a_to_underscore, 1, 0), 2);
     EXPECT_EQ(refused_at(file, 3, a_to_underscore, 7, 5), 0);

@@ -3,6 +3,7 @@
  * that ends a pipe still open, and the read and write errors with the system's
  * reason. */
 #include "tests/win32/spawn.h"
+#include "tests/support/repeated.h"
 
 #include <gtest/gtest.h>
 
@@ -114,14 +115,6 @@ HANDLE open_again(const std::string &path, DWORD access)
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-std::string repeated(const std::string &text, size_t times)
-{
-    std::string all;
-    for (size_t i = 0; i < times; ++i)
-        all += text;
-    return all;
 }
 
 /* In place (standard output a second handle of the input's file, at its
