@@ -49,11 +49,7 @@ bool numeric(const std::string &text)
 
 int16_t parsed(const std::string &text)
 {
-    char *block = static_cast<char *>(std::malloc(text.size() + 1));
-    std::memcpy(block, text.c_str(), text.size() + 1);
-    int16_t value = parse_char(block);
-    std::free(block);
-    return value;
+    return parse_char(fuzz_exact_string(text).get());
 }
 
 } // namespace
@@ -61,8 +57,7 @@ int16_t parsed(const std::string &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     test_platform_reset(); /* nothing carries over from the input before */
-    std::string text(reinterpret_cast<const char *>(data), size);
-    text = text.substr(0, text.find('\0'));
+    std::string text = fuzz_text_before_nul(data, size);
     int16_t value = parsed(text);
     if (numeric(text)) {
         FUZZ_REQUIRE(value == numeric_form(text.c_str() + 1));

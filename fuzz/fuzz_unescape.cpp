@@ -100,17 +100,14 @@ std::string decoded(const std::string &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     test_platform_reset(); /* nothing carries over from the input before */
-    std::string text(reinterpret_cast<const char *>(data), size);
-    text = text.substr(0, text.find('\0'));
-    char *block = static_cast<char *>(std::malloc(text.size() + 1));
-    std::memcpy(block, text.c_str(), text.size() + 1);
+    std::string text = fuzz_text_before_nul(data, size);
+    fuzz_exact_string block(text);
 
-    char *result = catalog_unescape(block);
-    FUZZ_REQUIRE(result == block);
+    char *result = catalog_unescape(block.get());
+    FUZZ_REQUIRE(result == block.get());
     size_t length = std::strlen(result);
     FUZZ_REQUIRE(length <= text.size());
     FUZZ_REQUIRE(std::string(result, length) == decoded(text));
-    std::free(block);
     FUZZ_REQUIRE(catalog_unescape(nullptr) == nullptr);
     return 0;
 }

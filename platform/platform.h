@@ -1,9 +1,13 @@
 /* The seam between ZOLB's core (filter/, catalog/) and the system it runs on.
  *
  * The core includes this header and the compiler's freestanding headers, nothing
- * else. Each kind of system implements every function below in its own folder
- * (posix/, dos/, win32/; test/ for the unit tests and fuzzers). The platform also
- * owns the process entry: it turns its command line into argc/argv, calls
+ * else. Each kind of system builds one platform library that implements every
+ * function below (posix/, dos/, win32/; test/ for the unit tests and fuzzers),
+ * from its own folder and from the shared ones, whose files its CMakeLists.txt
+ * names: dos_family/ for what DOS and Windows do alike (catalog_questions.cpp
+ * answers the catalog search for both), portable/ for what needs no system
+ * (translate_block.cpp, the copy loop's kernel of DOS and of the test platform;
+ * POSIX and Windows build their own). The platform also owns the process entry: it turns its command line into argc/argv, calls
  * zolb_main and ends the process with the status it returns.
  *
  * Text mode is the platform's business: the core sees the bytes after any

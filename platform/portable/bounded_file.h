@@ -1,9 +1,10 @@
 /* A catalog file read byte by byte through a buffer of the platform's, no
  * further than its size at open: one appended to while it loads (a log in the
  * catalog directory) ends there, so the load is bounded in time as well as
- * in memory. Every platform's platform_file_getc is this loop; they differ
- * in how a block is read and, in the DOS family, in the text mode that each
- * block passes through. */
+ * in memory. The platform_file_getc of POSIX, DOS and Windows is this loop
+ * (the test platform's reads its file in memory, a byte at a time); they
+ * differ in how a block is read and, in the DOS family, in the text mode that
+ * each block passes through. */
 #ifndef ZOLB_PLATFORM_PORTABLE_BOUNDED_FILE_H
 #define ZOLB_PLATFORM_PORTABLE_BOUNDED_FILE_H
 

@@ -139,7 +139,7 @@ def main():
             fault(f"{path}: {why}")
         else:
             print(f"{path.name}: its top release is zolb {version}")
-    return 1 if FAULTS else 0
+    return finish(f"versions: {changelog.name} and {len(sys.argv[3:])} NEWS files")
 
 
 if __name__ == "__main__":

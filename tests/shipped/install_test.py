@@ -31,7 +31,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import (FAULTS, catalog_texts, expected_texts, fault, nls_catalogs,  # noqa: E402
+from shipped_support import (catalog_texts, expected_texts, fault, finish, nls_catalogs,  # noqa: E402
                              usage_screen)
 
 
@@ -453,8 +453,7 @@ def main():
         check_tarball(args, source, work, build, emulator)
     finally:
         shutil.rmtree(work)
-    print(f"install: {checked} LANG values run, {len(FAULTS)} faults")
-    return 1 if FAULTS else 0
+    return finish(f"install: {checked} LANG values run")
 
 
 if __name__ == "__main__":

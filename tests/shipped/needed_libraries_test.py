@@ -15,7 +15,7 @@ import re
 import subprocess
 import sys
 
-from shipped_support import FAULTS, fault
+from shipped_support import fault, finish
 
 NEEDED = re.compile(r"\(?NEEDED\)?\s+Shared library: \[([^\]]+)\]")
 INTERPRETER = re.compile(r"\[Requesting program interpreter: ([^\]]+)\]")
@@ -46,25 +46,20 @@ def main():
     if not interpreter:
         if needed:
             fault(f"a program without an interpreter that needs {', '.join(needed)}")
-            return 1
-        if args.dynamic:
+        elif args.dynamic:
             fault(f"{args.program} is linked statically, wanted a dynamic program")
-            return 1
-        if args.static_pie and not re.search(r"Type:\s+DYN", readelf(args.readelf, "-h", args.program)):
+        elif args.static_pie and not re.search(r"Type:\s+DYN", readelf(args.readelf, "-h", args.program)):
             fault(f"{args.program} is static but not position-independent, wanted a static PIE")
-            return 1
-        print(f"{args.program} is linked statically: it needs no library")
-        return 0
+        return finish(f"{args.program} is linked statically: it needs {', '.join(needed) or 'no library'}")
     if args.static or args.static_pie:
         fault(f"{args.program} is linked dynamically (interpreter {interpreter[0]}, "
               f"needs {', '.join(needed)}), wanted a static program")
-        return 1
-    print(f"needed libraries: {', '.join(needed)} (interpreter {interpreter[0]})")
-    if others:
-        fault(f"the program needs {', '.join(others)} beside the C library")
-    if not any(C_LIBRARY.fullmatch(n) for n in needed):
-        fault("a dynamic program that names no libc.so")
-    return 1 if FAULTS else 0
+    else:
+        if others:
+            fault(f"the program needs {', '.join(others)} beside the C library")
+        if not any(C_LIBRARY.fullmatch(n) for n in needed):
+            fault("a dynamic program that names no libc.so")
+    return finish(f"needed libraries: {', '.join(needed)} (interpreter {interpreter[0]})")
 
 
 if __name__ == "__main__":

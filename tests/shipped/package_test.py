@@ -25,7 +25,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from shipped_support import FAULTS, cache_value, fault  # noqa: E402
+from shipped_support import cache_value, fault, finish  # noqa: E402
 
 
 def run(*command, **kw):
@@ -251,11 +251,10 @@ def main():
             deb = Path(args.deb).resolve()
             fields = check_deb(deb, installed, prefix, args.version, Path(args.source), work)
             checked.append(f"{deb.name} (Depends: {fields.get('Depends')})")
-        print(f"packages: {', '.join(checked)}; "
-              f"{len(installed)} installed files and links compared, {len(FAULTS)} faults")
+        summary = f"packages: {', '.join(checked)}; {len(installed)} installed files and links compared"
     finally:
         shutil.rmtree(work)
-    return 1 if FAULTS else 0
+    return finish(summary)
 
 
 if __name__ == "__main__":

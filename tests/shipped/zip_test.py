@@ -29,7 +29,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 from dos_catalogs_test import NAME_83, dos_search  # noqa: E402
-from shipped_support import FAULTS, cache_value, catalog_texts, fault, nls_catalogs, usage_screen  # noqa: E402
+from shipped_support import cache_value, catalog_texts, fault, finish, nls_catalogs, usage_screen  # noqa: E402
 
 
 def crlf_text(name, data):
@@ -455,11 +455,11 @@ def main():
         if args.reproduce:
             sums = check_reproduced(package, args, source, work)
             reproduced = f", built again: sha256 {sums[0]} and {sums[1]}"
-        print(f"{package.name}: {len(names)} files, {len(languages)} languages in README.TXT, "
-              f"{ran} run {where}{reproduced}, {len(FAULTS)} faults")
+        summary = (f"{package.name}: {len(names)} files, {len(languages)} languages in README.TXT, "
+                   f"{ran} run {where}{reproduced}")
     finally:
         shutil.rmtree(work)
-    return 1 if FAULTS else 0
+    return finish(summary)
 
 
 if __name__ == "__main__":
