@@ -177,6 +177,16 @@ bool move_to(HANDLE handle, LONGLONG position)
     return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) != 0;
 }
 
+/* Where a file's bytes first differ from those expected (std::string::npos
+ * when they do not): too many to show. */
+size_t first_difference(const std::string &bytes, const std::string &expected)
+{
+    size_t i = 0;
+    while (i < bytes.size() && i < expected.size() && bytes[i] == expected[i])
+        ++i;
+    return i == bytes.size() && i == expected.size() ? std::string::npos : i;
+}
+
 const std::string overwrite_refused =
     "ZOLB: Write error: the output would overwrite input not yet read\r\n";
 const size_t copy_block = 64 * 1024;
@@ -219,7 +229,8 @@ TEST(win32_streams, in_place_from_the_positions_the_caller_left)
         EXPECT_EQ(errors.take(), c.error) << c.name;
         CloseHandle(input);
         CloseHandle(output);
-        EXPECT_EQ(take_file_bytes(path), c.file_after) << c.name;
+        EXPECT_EQ(first_difference(take_file_bytes(path), c.file_after), std::string::npos)
+            << c.name;
     }
 }
 
@@ -257,7 +268,7 @@ TEST(win32_streams, in_place_a_range_locked_by_another_process)
     CloseHandle(locker);
     CloseHandle(input);
     CloseHandle(output);
-    EXPECT_EQ(take_file_bytes(path), lines);
+    EXPECT_EQ(first_difference(take_file_bytes(path), lines), std::string::npos);
     if (!lock_stops_reads)
         GTEST_SKIP() << "ReadFile reads a range another handle holds locked (Wine)";
 }
