@@ -7,9 +7,10 @@
  * output's read back; the input's is put back at once, before anything is
  * read. A handle opened to append only (FILE_APPEND_DATA without
  * FILE_WRITE_DATA) writes at the end whatever its position. A question
- * that fails once the two are known for one file (a position, the output's
- * access, the probe's move or its putting back) is no answer, and no answer
- * refuses the copy: same_file_answer.h makes the verdict of the answers.
+ * that fails once the two are known for one file (the file's size, a
+ * position, the output's access, the probe's move or its putting back) is no
+ * answer, and no answer refuses the copy: same_file_answer.h makes the
+ * verdict of the answers.
  *
  * A translation in place (two opens at one position) keeps the output behind
  * the input only while it is no longer than what was read, and the text mode

@@ -4,7 +4,7 @@ same_file_verdict same_file_decide(const same_file_answers *answers)
 {
     if (!answers->one_file)
         return SAME_FILE_COPY;
-    if (answers->input_position < 0)
+    if (answers->input_position < 0 || answers->size < 0)
         return SAME_FILE_REFUSE;
     if (answers->input_position >= answers->size)
         return SAME_FILE_COPY; /* nothing left to read: nothing written is read back */

@@ -16,7 +16,7 @@ enum same_file_reply { REPLY_NO, REPLY_YES, REPLY_NOT_KNOWN, REPLY_NOT_ASKED };
 /* What the system said. The positions are -1 where they could not be read. */
 struct same_file_answers {
     bool one_file;          /* one file on a disk behind both (win32_one_disk_file) */
-    int64_t size;           /* its size, when one_file */
+    int64_t size;           /* its size, when one_file; -1 where it could not be read */
     bool full_answer;       /* the identity came from GetFileInformationByHandle */
     int64_t input_position;
     same_file_reply output_appends;  /* the output writes only at the end */

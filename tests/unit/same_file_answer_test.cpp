@@ -28,6 +28,8 @@ TEST(same_file_answer, a_question_that_fails_refuses)
         void (*change)(same_file_answers *);
     } cases[] = {
         {"the input's position", [](same_file_answers *a) { a->input_position = -1; }},
+        {"the file's size (its identity known by its volume)",
+         [](same_file_answers *a) { a->size = -1; }},
         {"whether the output appends", [](same_file_answers *a) { a->output_appends = REPLY_NOT_KNOWN; }},
         {"the output's position", [](same_file_answers *a) { a->output_position = -1; }},
         {"whether one position is shared (the probe cannot move or put back the input, or read "
