@@ -147,24 +147,6 @@ int catalog_open(const char *name, int flag)
     return CATALOG_NOT_FOUND;
 }
 
-/* Writes the decimal digits of `value`, sign included, and returns the end. */
-static char *put_decimal(char *to, int value)
-{
-    /* Work on the magnitude as unsigned, so the most negative int is exact. */
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    if (value < 0)
-        *to++ = '-';
-    char digits[12];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (n > 0)
-        *to++ = digits[--n];
-    return to;
-}
-
 const char *catalog_get(int descriptor, int set, int number, const char *fallback)
 {
     /* Kept for the callers that hold descriptor 0: when no catalog was found, it
@@ -172,9 +154,9 @@ const char *catalog_get(int descriptor, int set, int number, const char *fallbac
     if (descriptor != open_state)
         return fallback;
     char key[2 * 12 + 2]; /* "%d.%d" of any two ints, and its NUL */
-    char *end = put_decimal(key, set);
+    char *end = text_put_signed_decimal(key, set);
     *end++ = '.';
-    end = put_decimal(end, number);
+    end = text_put_signed_decimal(end, number);
     *end = '\0';
     msgtab_entry *entry = msgtab_fetch(key);
     if (entry == nullptr || entry->text == nullptr)

@@ -12,6 +12,8 @@ copy_outcome copy_stream_with(uint8_t *block, size_t capacity, int16_t match,
 {
     *reason = nullptr;
     bool translating = match >= 0 && match <= 255;
+    platform_copy_translation(translating, static_cast<uint8_t>(match & 0xFF),
+                              static_cast<uint8_t>(replacement & 0xFF));
     ptrdiff_t got;
     while ((got = platform_stdin_read(block, capacity, reason)) > 0) {
         if (translating) {

@@ -43,11 +43,17 @@ ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **rea
  * them in a buffer of its own (platform_stdout_flush empties it). Partial writes
  * and interruptions are retried inside; a write that cannot finish is an error.
  * Returns PLATFORM_IO_OK, PLATFORM_IO_FAILED (with *reason) or
- * PLATFORM_IO_PEER_GONE. */
+ * PLATFORM_IO_PEER_GONE. Windows, where standard output writes over the file
+ * standard input reads (a translation in place: platform_input_is_output said
+ * no for it), first plays the whole copy through, with the translation of
+ * platform_copy_translation and the sizes the copy's reads asked for, and
+ * fails the first write, writing nothing, when any write would reach input
+ * not yet read; each write is checked against the input's position too. */
 int platform_stdout_write(const uint8_t *bytes, size_t size, const char **reason);
 
 /* Writes out whatever standard output still holds. Results as for
- * platform_stdout_write. */
+ * platform_stdout_write. Windows ends the file of a translation in place
+ * where the output ends, once standard input has reached its end. */
 int platform_stdout_flush(const char **reason);
 
 /* Writes `size` bytes to standard error, unbuffered. Failures are not reported:
@@ -75,6 +81,14 @@ bool platform_input_is_output(void);
  * copy: the platform may ready its streams for the copy there (POSIX notes
  * what they are, to ask for larger pipes once the copy has moved enough). */
 uint8_t *platform_copy_buffer(size_t *capacity);
+
+/* What the copy does to each byte, said once before its first read: each
+ * byte equal to `match` becomes `replacement` when `translating`, and none
+ * changes when not. For a platform whose writes depend on it: Windows plays a
+ * translation in place through with it (platform_stdout_write), as its text
+ * mode writes each LF the translation leaves or makes as CR LF. The other
+ * platforms keep nothing. */
+void platform_copy_translation(bool translating, uint8_t match, uint8_t replacement);
 
 /* The copy loop's kernel: replaces every byte of `bytes` equal to `match` by
  * `replacement`, in place. It lives behind the seam so that a platform may

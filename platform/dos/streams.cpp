@@ -20,6 +20,10 @@ uint8_t *platform_copy_buffer(size_t *capacity)
     return copy_buffer;
 }
 
+/* DOS never writes over the file it reads (platform_input_is_output): what
+ * the copy translates changes none of its writes. */
+void platform_copy_translation(bool, uint8_t, uint8_t) {}
+
 static dos_text_reader stdin_text;
 
 ptrdiff_t platform_stdin_read(uint8_t *buffer, size_t capacity, const char **reason)

@@ -52,6 +52,9 @@ uint8_t *platform_copy_buffer(size_t *capacity)
     return copy_buffer;
 }
 
+/* The copy's writes are the same whatever it translates. */
+void platform_copy_translation(bool, uint8_t, uint8_t) {}
+
 /* Counts what the copy has read; once it is enough, asks for the larger pipes
  * and chooses the block again from standard output's pipe. */
 static void count_moved(size_t got)

@@ -59,6 +59,7 @@ struct state {
     size_t input_is_output_calls = 0;
 
     std::vector<uint8_t> copy_buffer = std::vector<uint8_t>(4096);
+    std::vector<test_copy_translation> copy_translations;
 
     long fail_heap_at = 0;
     long heap_calls = 0;
@@ -250,6 +251,17 @@ bool platform_input_is_output(void)
 {
     ++current().input_is_output_calls;
     return current().input_is_output;
+}
+
+void platform_copy_translation(bool translating, uint8_t match, uint8_t replacement)
+{
+    current().copy_translations.push_back(
+        {translating, match, replacement, current().stdin_reads});
+}
+
+const std::vector<test_copy_translation> &test_copy_translations()
+{
+    return current().copy_translations;
 }
 
 uint8_t *platform_copy_buffer(size_t *capacity)

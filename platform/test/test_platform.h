@@ -57,6 +57,16 @@ size_t test_stdin_reads(); /* calls of platform_stdin_read so far */
 void test_set_input_is_output(bool same);
 size_t test_input_is_output_calls();
 
+/* Each platform_copy_translation call, with the reads of standard input
+ * made before it. */
+struct test_copy_translation {
+    bool translating;
+    uint8_t match;
+    uint8_t replacement;
+    size_t reads_before;
+};
+const std::vector<test_copy_translation> &test_copy_translations();
+
 /* The buffer platform_copy_buffer hands out (default 4096 bytes). */
 void test_set_copy_buffer(size_t capacity);
 

@@ -109,13 +109,14 @@ bool win32_one_disk_file(HANDLE first, HANDLE second, win32_disk_file *file)
         return false;
 
     FILE_STANDARD_INFO in, out;
-    if (!GetFileInformationByHandleEx(first, FileStandardInfo, &in, sizeof in) ||
-        !GetFileInformationByHandleEx(second, FileStandardInfo, &out, sizeof out) || in.Directory)
+    bool sized = GetFileInformationByHandleEx(first, FileStandardInfo, &in, sizeof in) &&
+                 GetFileInformationByHandleEx(second, FileStandardInfo, &out, sizeof out);
+    if (sized && in.Directory)
         return false;
     if (!volume_known &&
-        (in.EndOfFile.QuadPart != out.EndOfFile.QuadPart || !same_times(first, second)))
+        (!sized || in.EndOfFile.QuadPart != out.EndOfFile.QuadPart || !same_times(first, second)))
         return false;
-    file->size = in.EndOfFile.QuadPart;
+    file->size = sized ? in.EndOfFile.QuadPart : -1;
     file->full_answer = question == by_handle_information;
     return true;
 }

@@ -33,3 +33,22 @@ bool in_place_pass_block(struct in_place_pass *pass, uint8_t *block, size_t got,
     pass->written_to += length;
     return true;
 }
+
+enum in_place_outcome in_place_play_through(uint64_t input_at, uint64_t output_at,
+                                            const struct in_place_translation *translation,
+                                            in_place_read read, void *file, uint8_t *scratch,
+                                            size_t request, uint32_t *error)
+{
+    in_place_pass pass;
+    in_place_pass_start(&pass, input_at, output_at);
+    while (!pass.text.ended) {
+        size_t got = 0;
+        if (!read(file, scratch, request, &got, error))
+            return IN_PLACE_UNREADABLE;
+        if (got == 0)
+            break;
+        if (!in_place_pass_block(&pass, scratch, got, translation))
+            return IN_PLACE_OVERTAKES;
+    }
+    return IN_PLACE_FITS;
+}

@@ -8,7 +8,7 @@
  * applies the copy's steps to each (CRs dropped, the end at a Ctrl-Z, the
  * translation, LF as CR LF) to learn, before the first write, whether any
  * write would reach input not yet read. Pure code: the reading is the
- * caller's. */
+ * caller's, one step at a time (in_place_read). */
 #ifndef ZOLB_PLATFORM_WIN32_IN_PLACE_PASS_H
 #define ZOLB_PLATFORM_WIN32_IN_PLACE_PASS_H
 
@@ -45,5 +45,26 @@ void in_place_pass_start(struct in_place_pass *pass, uint64_t input_at, uint64_t
  * blocks after it change nothing, and the caller need not read them. */
 bool in_place_pass_block(struct in_place_pass *pass, uint8_t *block, size_t got,
                          const struct in_place_translation *translation);
+
+/* One read of the file for the pass, as the copy's own reads would take it:
+ * up to `request` bytes into `into`. Sets *got (0 at the end) and returns
+ * true, or returns false with the system's error code in *error. */
+typedef bool (*in_place_read)(void *file, uint8_t *into, size_t request, size_t *got,
+                              uint32_t *error);
+
+enum in_place_outcome {
+    IN_PLACE_FITS,      /* no write would reach input not yet read */
+    IN_PLACE_OVERTAKES, /* one would: the copy must write nothing */
+    IN_PLACE_UNREADABLE /* a read failed (*error says why): not known, so not written */
+};
+
+/* Plays the copy through over the file from where it began (the input at
+ * `input_at`, the output at `output_at`): reads it with `read` in steps of
+ * `request` bytes into `scratch` until its end, a Ctrl-Z, or the first write
+ * that would overtake, and reads nothing after a failed read. */
+enum in_place_outcome in_place_play_through(uint64_t input_at, uint64_t output_at,
+                                            const struct in_place_translation *translation,
+                                            in_place_read read, void *file, uint8_t *scratch,
+                                            size_t request, uint32_t *error);
 
 #endif

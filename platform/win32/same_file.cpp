@@ -6,7 +6,11 @@
  * each. To tell the two apart, the input's position is moved by one and the
  * output's read back; the input's is put back at once, before anything is
  * read. A handle opened to append only (FILE_APPEND_DATA without
- * FILE_WRITE_DATA) writes at the end whatever its position.
+ * FILE_WRITE_DATA) writes at the end whatever its position. A question
+ * that fails once the two are known for one file (the file's size, a
+ * position, the output's access, the probe's move or its putting back) is no
+ * answer, and no answer refuses the copy: same_file_answer.h makes the
+ * verdict of the answers.
  *
  * A translation in place (two opens at one position) keeps the output behind
  * the input only while it is no longer than what was read, and the text mode
@@ -30,6 +34,7 @@
 
 #include "platform/win32/file_identity.h"
 #include "platform/win32/in_place_pass.h"
+#include "platform/win32/same_file_answer.h"
 #include "platform/win32/system_error.h"
 #include "platform/platform.h"
 
@@ -52,28 +57,31 @@ static bool moves_to(HANDLE handle, LONGLONG position)
     return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) != 0;
 }
 
-/* Whether writes through the handle go to the end of the file. When the system
- * does not say, no. */
-static bool appends_only(HANDLE handle)
+/* Whether writes through the handle go to the end of the file. */
+static same_file_reply appends_only(HANDLE handle)
 {
     IO_STATUS_BLOCK status;
     FILE_ACCESS_INFORMATION access;
     if (NtQueryInformationFile(handle, &status, &access, sizeof access, FileAccessInformation) != 0)
-        return false;
-    return (access.AccessFlags & FILE_APPEND_DATA) != 0 &&
-           (access.AccessFlags & FILE_WRITE_DATA) == 0;
+        return REPLY_NOT_KNOWN;
+    return (access.AccessFlags & FILE_APPEND_DATA) != 0 && (access.AccessFlags & FILE_WRITE_DATA) == 0
+               ? REPLY_YES
+               : REPLY_NO;
 }
 
-/* Whether the two handles, at one position, share it. */
-static bool one_position_for_both(HANDLE input, HANDLE output, LONGLONG position)
+/* Whether the two handles, at one position, share it. Not known where the
+ * input cannot be moved, the output's position cannot be read, or the input
+ * cannot be put back (the copy would skip a byte). */
+static same_file_reply one_position_for_both(HANDLE input, HANDLE output, LONGLONG position)
 {
     if (input == output)
-        return true;
+        return REPLY_YES;
     if (!moves_to(input, position + 1))
-        return false;
+        return REPLY_NOT_KNOWN;
     LONGLONG output_position = position_of(output);
-    moves_to(input, position);
-    return output_position == position + 1;
+    if (!moves_to(input, position) || output_position < 0)
+        return REPLY_NOT_KNOWN;
+    return output_position == position + 1 ? REPLY_YES : REPLY_NO;
 }
 
 /* 1 when standard input and output are one file, 0 when not, -1 before it
@@ -93,27 +101,31 @@ static bool one_file(HANDLE input, HANDLE output)
 static bool overwriting_input = false;
 static LONGLONG input_start = 0, output_start = 0;
 
+/* The questions are asked here, the answer made of them in same_file_answer.cpp. */
 bool platform_input_is_output(void)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!one_file(input, output))
+    same_file_answers answers = {};
+    answers.one_file = one_file(input, output);
+    if (!answers.one_file)
         return false;
-    LONGLONG input_position = position_of(input);
-    if (input_position < 0 || input_position >= shared_file.size)
-        return false; /* nothing left to read: nothing written is read back */
-
-    if (!shared_file.full_answer || appends_only(output))
-        return true;
-    LONGLONG output_position = position_of(output);
-    if (output_position < 0)
-        return false;
-    if (output_position > input_position ||
-        (output_position == input_position && one_position_for_both(input, output, input_position)))
-        return true;
+    answers.size = shared_file.size;
+    answers.full_answer = shared_file.full_answer;
+    answers.input_position = position_of(input);
+    answers.output_appends = appends_only(output);
+    answers.output_position = position_of(output);
+    answers.shared_position = REPLY_NOT_ASKED;
+    same_file_verdict verdict = same_file_decide(&answers);
+    if (verdict == SAME_FILE_ASK_SHARED) {
+        answers.shared_position = one_position_for_both(input, output, answers.input_position);
+        verdict = same_file_decide(&answers);
+    }
+    if (verdict != SAME_FILE_IN_PLACE)
+        return verdict == SAME_FILE_REFUSE;
     overwriting_input = true;
-    input_start = input_position;
-    output_start = output_position;
+    input_start = answers.input_position;
+    output_start = answers.output_position;
     return false;
 }
 
@@ -135,36 +147,39 @@ bool win32_output_overwrites_input(void)
     return overwriting_input;
 }
 
+/* One read of the pass: standard input's handle, as the copy reads it. */
+static bool read_input(void *file, uint8_t *into, size_t request, size_t *got, uint32_t *error)
+{
+    DWORD read = 0;
+    if (!ReadFile(static_cast<HANDLE>(file), into, static_cast<DWORD>(request), &read, nullptr)) {
+        *error = GetLastError();
+        return false;
+    }
+    *got = read;
+    return true;
+}
+
 /* Reads the file from where the copy began, as the copy reads it, and puts
- * the input back where it stands. */
+ * the input back where it stands. False with *error where the file cannot
+ * be read to tell, or the input cannot be put back. */
 static bool play_through(HANDLE input, const in_place_translation &translation, size_t request,
-                         uint8_t *scratch, bool *fits, DWORD *error)
+                         uint8_t *scratch, bool *fits, uint32_t *error)
 {
     LONGLONG now = position_of(input);
     if (now < 0 || !moves_to(input, input_start)) {
         *error = GetLastError();
         return false;
     }
-    in_place_pass pass;
-    in_place_pass_start(&pass, static_cast<uint64_t>(input_start),
-                        static_cast<uint64_t>(output_start));
-    *fits = true;
-    while (*fits && !pass.text.ended) {
-        DWORD got = 0;
-        if (!ReadFile(input, scratch, static_cast<DWORD>(request), &got, nullptr)) {
-            *error = GetLastError();
-            moves_to(input, now);
-            return false;
-        }
-        if (got == 0)
-            break;
-        *fits = in_place_pass_block(&pass, scratch, got, &translation);
-    }
+    in_place_outcome outcome =
+        in_place_play_through(static_cast<uint64_t>(input_start), static_cast<uint64_t>(output_start),
+                              &translation, read_input, input, scratch, request, error);
     if (!moves_to(input, now)) {
-        *error = GetLastError();
+        if (outcome != IN_PLACE_UNREADABLE)
+            *error = GetLastError();
         return false;
     }
-    return true;
+    *fits = outcome == IN_PLACE_FITS;
+    return outcome != IN_PLACE_UNREADABLE;
 }
 
 bool win32_in_place_fits(const in_place_translation &translation, size_t request,
@@ -173,7 +188,7 @@ bool win32_in_place_fits(const in_place_translation &translation, size_t request
     if (!overwriting_input)
         return true;
     bool fits = false;
-    DWORD error = 0;
+    uint32_t error = 0;
     if (!play_through(GetStdHandle(STD_INPUT_HANDLE), translation, request, scratch, &fits,
                       &error)) {
         *reason = system_error_text(error);

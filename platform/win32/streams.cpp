@@ -5,7 +5,6 @@
 
 #include "platform/dos_family/dos_text.h"
 #include "platform/win32/same_file.h"
-#include "platform/win32/streams.h"
 #include "platform/win32/system_error.h"
 
 #include <windows.h>
@@ -27,9 +26,9 @@ static DWORD stdin_request = 0;
 static in_place_translation copy_translation = {false, 0, 0};
 static bool in_place_checked = false;
 
-void win32_copy_translates(uint8_t match, uint8_t replacement)
+void platform_copy_translation(bool translating, uint8_t match, uint8_t replacement)
 {
-    copy_translation.translating = true;
+    copy_translation.translating = translating;
     copy_translation.match = match;
     copy_translation.replacement = replacement;
 }

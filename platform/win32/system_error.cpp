@@ -1,21 +1,10 @@
 #include "platform/win32/system_error.h"
 
+#include "catalog/text.h"
+
 #include <windows.h>
 
 static char error_text[512];
-
-static void put_decimal(char *to, uint32_t value)
-{
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        *to++ = digits[--n];
-    *to = '\0';
-}
 
 const char *system_error_text(uint32_t code)
 {
@@ -29,7 +18,7 @@ const char *system_error_text(uint32_t code)
     if (length == 0) {
         static const char prefix[] = "system error ";
         CopyMemory(error_text, prefix, sizeof prefix - 1);
-        put_decimal(error_text + sizeof prefix - 1, code);
+        *text_put_decimal(error_text + sizeof prefix - 1, code) = '\0';
         return error_text;
     }
     error_text[length] = '\0';

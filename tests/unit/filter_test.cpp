@@ -185,4 +185,33 @@ TEST_F(filter, output_is_written_before_more_input_is_read)
     EXPECT_EQ(test_stdin_reads(), 4u);
 }
 
+/* The streams hear what the copy translates once, before its first read
+ * (Windows plays a translation in place through with it); the low 8 bits of
+ * the replacement, and no translation for a match outside 0 to 255. */
+TEST_F(filter, the_copy_says_what_it_translates_before_its_first_read)
+{
+    const struct {
+        int16_t match, replacement;
+        test_copy_translation said;
+    } cases[] = {
+        {'a', '\n', {true, 'a', '\n', 0}},
+        {'\n', 0x17A, {true, '\n', 0x7A, 0}},
+        {300, 'x', {false, 300 & 0xFF, 'x', 0}},
+    };
+    for (const auto &c : cases) {
+        test_platform_reset();
+        test_set_stdin("a\nb", 1);
+        std::vector<uint8_t> buffer(16);
+        const char *reason = nullptr;
+        ASSERT_EQ(copy_stream_with(buffer.data(), buffer.size(), c.match, c.replacement, &reason),
+                  COPY_DONE);
+        ASSERT_EQ(test_copy_translations().size(), 1u) << c.match;
+        const test_copy_translation &said = test_copy_translations()[0];
+        EXPECT_EQ(said.translating, c.said.translating) << c.match;
+        EXPECT_EQ(said.match, c.said.match) << c.match;
+        EXPECT_EQ(said.replacement, c.said.replacement) << c.match;
+        EXPECT_EQ(said.reads_before, 0u) << c.match;
+    }
+}
+
 } // namespace

@@ -77,4 +77,61 @@ TEST(in_place_pass, a_write_that_ends_where_the_input_stands_does_not_overtake)
     EXPECT_FALSE(in_place_write_overtakes(0, 0, 0));
 }
 
+/* A file for in_place_play_through: its bytes, read `request` at a time,
+ * and the read (from 1) that fails with error 33 (a byte range locked by
+ * another process) instead, 0 for none. */
+struct failing_file {
+    std::string bytes;
+    int failing_read;
+    size_t at = 0;
+    int reads = 0;
+};
+
+bool read_failing_file(void *opaque, uint8_t *into, size_t request, size_t *got, uint32_t *error)
+{
+    failing_file *file = static_cast<failing_file *>(opaque);
+    if (++file->reads == file->failing_read) {
+        *error = 33;
+        return false;
+    }
+    size_t left = file->bytes.size() - file->at;
+    *got = left < request ? left : request;
+    file->bytes.copy(reinterpret_cast<char *>(into), *got, file->at);
+    file->at += *got;
+    return true;
+}
+
+/* A read of the pass that fails is no answer: the copy writes nothing, with
+ * the system's error, and nothing more is read. Where the pass has its
+ * answer before the failing read, the failure is never met. */
+TEST(in_place_pass, a_read_that_fails_tells_nothing)
+{
+    const std::string fits = repeated("ab\r\n", 6), overtakes = repeated("ab\n", 6);
+    const struct {
+        const char *name;
+        std::string file;
+        int failing_read;
+        in_place_outcome outcome;
+        int reads;
+    } cases[] = {
+        {"no failure", fits, 0, IN_PLACE_FITS, 4},
+        {"the first read", fits, 1, IN_PLACE_UNREADABLE, 1},
+        {"a read after two blocks that fit", fits, 3, IN_PLACE_UNREADABLE, 3},
+        {"the read of the end", fits, 4, IN_PLACE_UNREADABLE, 4},
+        {"a read after a block that overtakes", overtakes, 2, IN_PLACE_OVERTAKES, 1},
+        {"a read after a Ctrl-Z", "ab\r\n\x1a" + fits, 2, IN_PLACE_FITS, 1},
+    };
+    for (const auto &c : cases) {
+        failing_file file = {c.file, c.failing_read};
+        uint8_t scratch[8];
+        uint32_t error = 0;
+        EXPECT_EQ(in_place_play_through(0, 0, &a_to_underscore, read_failing_file, &file, scratch,
+                                        sizeof scratch, &error),
+                  c.outcome)
+            << c.name;
+        EXPECT_EQ(error, c.outcome == IN_PLACE_UNREADABLE ? 33u : 0u) << c.name;
+        EXPECT_EQ(file.reads, c.reads) << c.name;
+    }
+}
+
 } // namespace

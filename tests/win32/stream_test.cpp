@@ -28,45 +28,47 @@ TEST(win32_streams, a_reader_that_goes_away_ends_the_copy_quietly)
     take_file_bytes(input_path);
 }
 
-TEST(win32_streams, output_does_not_wait_for_the_end_of_the_input)
-{
+/* zolb.exe "a b" between two pipes of the test's, which holds their other
+ * ends (input.write, output.read): the child's ends are closed here. */
+struct piped_zolb {
     pipe_ends input = make_pipe(true);
     pipe_ends output = make_pipe(false);
     error_file errors;
-    HANDLE zolb = spawn_zolb("a b", input.read, output.write, errors.handle);
-    ASSERT_NE(zolb, nullptr);
-    CloseHandle(input.read);
-    CloseHandle(output.write);
+    HANDLE process = spawn_zolb("a b", input.read, output.write, errors.handle);
+    piped_zolb()
+    {
+        CloseHandle(input.read);
+        CloseHandle(output.write);
+    }
+};
 
+TEST(win32_streams, output_does_not_wait_for_the_end_of_the_input)
+{
+    piped_zolb zolb;
+    ASSERT_NE(zolb.process, nullptr);
     DWORD written = 0;
-    ASSERT_TRUE(WriteFile(input.write, "xa\n", 3, &written, nullptr));
-    EXPECT_EQ(read_pipe(output.read, 4), "xb\r\n");
-    ASSERT_TRUE(WriteFile(input.write, "a\r\n", 3, &written, nullptr));
-    EXPECT_EQ(read_pipe(output.read, 3), "b\r\n");
-    CloseHandle(input.write); /* the end of the data */
-    EXPECT_EQ(wait_status(zolb), 0);
-    EXPECT_EQ(read_pipe(output.read, 1), "");
-    CloseHandle(output.read);
-    EXPECT_EQ(errors.take(), "");
+    ASSERT_TRUE(WriteFile(zolb.input.write, "xa\n", 3, &written, nullptr));
+    EXPECT_EQ(read_pipe(zolb.output.read, 4), "xb\r\n");
+    ASSERT_TRUE(WriteFile(zolb.input.write, "a\r\n", 3, &written, nullptr));
+    EXPECT_EQ(read_pipe(zolb.output.read, 3), "b\r\n");
+    CloseHandle(zolb.input.write); /* the end of the data */
+    EXPECT_EQ(wait_status(zolb.process), 0);
+    EXPECT_EQ(read_pipe(zolb.output.read, 1), "");
+    CloseHandle(zolb.output.read);
+    EXPECT_EQ(zolb.errors.take(), "");
 }
 
 TEST(win32_streams, a_ctrl_z_ends_the_input_while_the_pipe_stays_open)
 {
-    pipe_ends input = make_pipe(true);
-    pipe_ends output = make_pipe(false);
-    error_file errors;
-    HANDLE zolb = spawn_zolb("a b", input.read, output.write, errors.handle);
-    ASSERT_NE(zolb, nullptr);
-    CloseHandle(input.read);
-    CloseHandle(output.write);
-
+    piped_zolb zolb;
+    ASSERT_NE(zolb.process, nullptr);
     DWORD written = 0;
-    ASSERT_TRUE(WriteFile(input.write, "aa\x1a" "aa", 5, &written, nullptr));
-    EXPECT_EQ(wait_status(zolb), 0);
-    EXPECT_EQ(read_pipe(output.read, 3), "bb");
-    CloseHandle(input.write);
-    CloseHandle(output.read);
-    EXPECT_EQ(errors.take(), "");
+    ASSERT_TRUE(WriteFile(zolb.input.write, "aa\x1a" "aa", 5, &written, nullptr));
+    EXPECT_EQ(wait_status(zolb.process), 0);
+    EXPECT_EQ(read_pipe(zolb.output.read, 3), "bb");
+    CloseHandle(zolb.input.write);
+    CloseHandle(zolb.output.read);
+    EXPECT_EQ(zolb.errors.take(), "");
 }
 
 TEST(win32_streams, a_closed_input_is_a_read_error_with_the_system_reason)
@@ -166,6 +168,109 @@ TEST(win32_streams, in_place_a_fault_at_the_end)
         CloseHandle(output);
         EXPECT_EQ(take_file_bytes(path), c.file_after) << c.name;
     }
+}
+
+bool move_to(HANDLE handle, LONGLONG position)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = position;
+    return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) != 0;
+}
+
+/* Where a file's bytes first differ from those expected (std::string::npos
+ * when they do not): too many to show. */
+size_t first_difference(const std::string &bytes, const std::string &expected)
+{
+    size_t i = 0;
+    while (i < bytes.size() && i < expected.size() && bytes[i] == expected[i])
+        ++i;
+    return i == bytes.size() && i == expected.size() ? std::string::npos : i;
+}
+
+const std::string overwrite_refused =
+    "ZOLB: Write error: the output would overwrite input not yet read\r\n";
+const size_t copy_block = 64 * 1024;
+
+/* Two opens of one file at positions their caller chose (a Windows parent's,
+ * or `(set /p x= & zolb a b) < f 1<> f`): the input at 10, the output at 0
+ * or 5. The pass plays the copy through from where each stood: from the
+ * input's start, not the file's (ten bare LFs before it would grow past the
+ * input at once), and with the output's room, not the input's (five bytes,
+ * into which eight bare LFs after two blocks of CR LF lines do not fit: the
+ * copy would write the two blocks, then stop). */
+TEST(win32_streams, in_place_from_the_positions_the_caller_left)
+{
+    const size_t two_blocks = 2 * copy_block / 4; /* lines of 4 bytes */
+    const struct {
+        const char *name;
+        LONGLONG output_at;
+        std::string file;
+        long status;
+        std::string error;
+        std::string file_after;
+    } cases[] = {
+        {"bare LFs before the input", 0, std::string(10, '\n') + repeated("ab\r\n", 20000), 0, "",
+         repeated("_b\r\n", 20000)},
+        {"output at 5: five LFs fit", 5, "0123456789" + repeated("ab\r\n", two_blocks) +
+         repeated("ab\n", 5), 0, "", "01234" + repeated("_b\r\n", two_blocks + 5)},
+        {"output at 5: eight LFs do not", 5, "0123456789" + repeated("ab\r\n", two_blocks) +
+         repeated("ab\n", 8), 1, overwrite_refused,
+         "0123456789" + repeated("ab\r\n", two_blocks) + repeated("ab\n", 8)},
+    };
+    for (const auto &c : cases) {
+        std::string path;
+        HANDLE input = temp_file(c.file, GENERIC_READ, &path);
+        HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
+        ASSERT_TRUE(move_to(input, 10) && move_to(output, c.output_at)) << c.name;
+        error_file errors;
+        HANDLE zolb = spawn_zolb("a _", input, output, errors.handle);
+        ASSERT_NE(zolb, nullptr) << c.name;
+        EXPECT_EQ(wait_status(zolb), c.status) << c.name;
+        EXPECT_EQ(errors.take(), c.error) << c.name;
+        CloseHandle(input);
+        CloseHandle(output);
+        EXPECT_EQ(first_difference(take_file_bytes(path), c.file_after), std::string::npos)
+            << c.name;
+    }
+}
+
+/* In place, a byte range that another process holds locked past the copy's
+ * first block: the copy's first read succeeds and the pass's read of the
+ * second block fails. Not known whether the copy fits, so nothing is
+ * written: a write error with the system's reason. Wine keeps the lock (a
+ * second LockFileEx of the range fails) but reads a locked range as any
+ * other, so there the test skips; tests/unit/in_place_pass_test.cpp fails
+ * the pass's read on every host. */
+TEST(win32_streams, in_place_a_range_locked_by_another_process)
+{
+    const std::string lines = repeated("ab\r\n", 3 * copy_block / 4);
+    std::string path;
+    HANDLE input = temp_file(lines, GENERIC_READ, &path);
+    HANDLE output = open_again(path, GENERIC_READ | GENERIC_WRITE);
+    HANDLE locker = open_again(path, GENERIC_READ | GENERIC_WRITE);
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(copy_block + copy_block / 2);
+    ASSERT_TRUE(LockFileEx(locker, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+
+    char byte;
+    DWORD got = 0;
+    bool lock_stops_reads = !(move_to(input, at.Offset) &&
+                              ReadFile(input, &byte, 1, &got, nullptr) && got == 1);
+    if (lock_stops_reads) {
+        ASSERT_TRUE(move_to(input, 0));
+        error_file errors;
+        HANDLE zolb = spawn_zolb("a _", input, output, errors.handle);
+        ASSERT_NE(zolb, nullptr);
+        EXPECT_EQ(wait_status(zolb), 1);
+        EXPECT_EQ(errors.take(), "ZOLB: Write error: " + system_reason(ERROR_LOCK_VIOLATION) + "\r\n");
+    }
+    UnlockFileEx(locker, 0, 1, 0, &at);
+    CloseHandle(locker);
+    CloseHandle(input);
+    CloseHandle(output);
+    EXPECT_EQ(first_difference(take_file_bytes(path), lines), std::string::npos);
+    if (!lock_stops_reads)
+        GTEST_SKIP() << "ReadFile reads a range another handle holds locked (Wine)";
 }
 
 } // namespace
