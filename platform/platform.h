@@ -6,9 +6,10 @@
  * from its own folder and from the shared ones, whose files its CMakeLists.txt
  * names: dos_family/ for what DOS and Windows do alike (catalog_questions.cpp
  * answers the catalog search for both), portable/ for what needs no system
- * (translate_block.cpp, the copy loop's kernel of DOS and of the test platform;
- * POSIX and Windows build their own). The platform also owns the process entry: it turns its command line into argc/argv, calls
- * zolb_main and ends the process with the status it returns.
+ * (translate_block.cpp, the copy loop's kernel of every system but POSIX,
+ * which builds its own). The platform also owns the process entry: it turns
+ * its command line into argc/argv, calls zolb_main and ends the process with
+ * the status it returns.
  *
  * Text mode is the platform's business: the core sees the bytes after any
  * conversion (on DOS and Windows: CR dropped, Ctrl-Z ends the data, LF written as
