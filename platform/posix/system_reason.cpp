@@ -2,110 +2,349 @@
  * catalog's language, so that a failure line speaks one language.
  *
  * The program never calls setlocale: its bytes and its catalog search are the
- * same in every locale, and strerror answers in English. Only when a failure
- * is reported, and a catalog was loaded, is the C library asked for the
- * reason in the language that the catalog search used:
+ * same in every locale, and strerror answers in English. Once the catalog
+ * search has loaded a catalog, zolb_main names its language through
+ * platform_reasons_in_language; only when a failure is then reported is the
+ * reason looked for in that language.
  *
- * - the language goes to gettext as LANGUAGE, for the one call. glibc's
- *   gettext takes LANGUAGE before the locale's LC_MESSAGES, so a user's own
- *   LANGUAGE (fr, with LANG=de_DE.UTF-8) would give a French reason after a
- *   German text; set to the catalog's language it gives the same language,
- *   and needs no compiled locale of that language (LANG=de finds its texts as
- *   the catalog search does). It is put back after the call.
- * - the encoding is UTF-8, that of the shipped catalogs, whose bytes are
- *   written as they are: gettext converts its text to the codeset of
- *   LC_CTYPE, and the user's (C in a script, a Latin-1 locale) would turn the
- *   letters it lacks into '?', or give another encoding than the catalog's
- *   in one line. C.UTF-8 is asked first: its LC_MESSAGES is not "C", which
- *   gettext would answer in English whatever LANGUAGE says; failing it, the
- *   language's own locale where its codeset is UTF-8.
- * - LC_MESSAGES is the language's own locale where there is one: a C library
- *   that reads no LANGUAGE (musl) finds its texts there.
+ * With glibc, the program reads the C library's own message file itself,
+ * libc.mo in the folder where glibc's gettext finds it, and takes the text
+ * from it only where the file is UTF-8 (or ASCII), as the shipped catalogs
+ * are: the bytes are written as they are. glibc's gettext is not asked: it
+ * converts a libc.mo of another codeset to the output's, and a conversion
+ * other than between UTF-8 and ASCII loads a module (gconv), which in a
+ * statically linked program brings the system's shared C library into it
+ * (another glibc than its own: it can hang). Read here, a Latin-1 libc.mo
+ * gives the English reason, in the static and the dynamic program alike;
+ * and no locale is needed (LANG=de with no compiled locale at all finds it),
+ * nor is the environment changed (LANGUAGE, which gettext would read first).
+ * Each file is read whole, up to a bound; the one that answers is kept: the
+ * text lies in it, and the run ends after the report.
  *
- * A process with raised privileges asks nothing (glibc reads LOCPATH and the
- * locale's files even under AT_SECURE); there secure_getenv gave the catalog
- * search no language anyway. Anything that fails leaves the English text. */
+ * With another C library (musl), its own strerror_l in a locale of the
+ * language: musl reads its own message catalogs (MUSL_LOCPATH) and loads
+ * no module.
+ *
+ * A program with raised privileges never gets here: its catalog search has
+ * no language (the environment is ignored), so no catalog is loaded. Anything
+ * that fails leaves the English text. */
+#include "platform/platform.h"
 #include "platform/posix/system_reason.h"
 
-#include <langinfo.h>
-#include <locale.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__linux__)
-#include <sys/auxv.h>
-#endif
-
-static const char *messages_language;
-static bool catalog_opened;
-
-void posix_remember_messages_language(const char *language)
-{
-    messages_language = language;
-}
-
-void posix_remember_catalog_opened(void)
-{
-    catalog_opened = true;
-}
-
-static bool raised_privileges(void)
-{
-#if defined(__linux__) && defined(AT_SECURE)
-    return getauxval(AT_SECURE) != 0;
+#if defined(__GLIBC__)
+#include <libintl.h>
 #else
-    return getuid() != geteuid() || getgid() != getegid();
+#include <locale.h>
 #endif
+
+static const char *reasons_language;
+
+#if defined(__GLIBC__)
+/* The message file the reason was taken from, kept, not freed: the text lies
+ * in it, and the run ends after the report. */
+static uint8_t *kept_message_file;
+#endif
+
+void platform_reasons_in_language(const char *language)
+{
+    reasons_language = language;
 }
 
-/* A locale of UTF-8 characters and the messages of `language`, or none. */
-static locale_t utf8_messages_locale(const char *language)
+/* The language value as the C library names locales: "de-AT" (a language
+ * tag, which the catalog search takes as de) is de_AT. Written into `name`,
+ * of `capacity` bytes; false when it does not fit. */
+static bool c_library_language(const char *language, char *name, size_t capacity)
 {
-    locale_t base = newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (base == static_cast<locale_t>(0)) {
-        locale_t own = newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, language, static_cast<locale_t>(0));
-        if (own != static_cast<locale_t>(0) && strcmp(nl_langinfo_l(CODESET, own), "UTF-8") != 0) {
-            freelocale(own);
-            return static_cast<locale_t>(0);
+    size_t length = strlen(language);
+    if (length >= capacity)
+        return false;
+    memcpy(name, language, length + 1);
+    /* Only the dash that ends the language's letters: one in a codeset
+     * (.UTF-8) or a modifier stays. */
+    size_t letters = strcspn(name, "_.@-");
+    if (name[letters] == '-')
+        name[letters] = '_';
+    return true;
+}
+
+#if defined(__GLIBC__)
+
+/* A libc.mo larger than this is no message file of the C library (glibc's
+ * are some 150 KiB): it is not read. */
+static const size_t MESSAGE_FILE_BOUND = 4u * 1024 * 1024;
+
+/* The file at `path`, whole, in a new block with a NUL after it, and its size;
+ * none where it cannot be read or passes the bound. */
+static uint8_t *read_whole_file(const char *path, size_t *size)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    uint8_t *bytes = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+        static_cast<uint64_t>(info.st_size) <= MESSAGE_FILE_BOUND)
+        bytes = static_cast<uint8_t *>(malloc(static_cast<size_t>(info.st_size) + 1));
+    size_t got = 0;
+    while (bytes != nullptr && got < static_cast<size_t>(info.st_size)) {
+        ssize_t part = read(fd, bytes + got, static_cast<size_t>(info.st_size) - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0) {
+            free(bytes);
+            bytes = nullptr;
+        } else {
+            got += static_cast<size_t>(part);
         }
-        return own;
     }
-    locale_t named = newlocale(LC_MESSAGES_MASK, language, base);
-    return named != static_cast<locale_t>(0) ? named : base;
+    close(fd);
+    if (bytes != nullptr) {
+        bytes[got] = '\0';
+        *size = got;
+    }
+    return bytes;
 }
 
-/* The text of `error` in `locale`, with LANGUAGE set to `language` for the
- * call and put back after it. */
-static const char *reason_with_language(int error, locale_t locale, const char *language)
+/* A message file (GNU .mo): a header of 32-bit words in either byte order,
+ * and two tables of (length, offset) pairs, the original texts and their
+ * translations. */
+struct message_file {
+    const uint8_t *bytes;
+    size_t size;
+    bool swapped;
+    uint32_t count, originals, translations;
+};
+
+static uint32_t word_at(const message_file &file, size_t offset)
 {
-    const char *before = getenv("LANGUAGE");
-    char *kept = before != nullptr ? strdup(before) : nullptr;
-    if (before != nullptr && kept == nullptr)
-        return strerror(error);
-    const char *reason = setenv("LANGUAGE", language, 1) == 0 ? strerror_l(error, locale) : strerror(error);
-    if (kept != nullptr) {
-        setenv("LANGUAGE", kept, 1);
-        free(kept);
-    } else {
-        unsetenv("LANGUAGE");
-    }
-    return reason;
+    const uint8_t *b = file.bytes + offset;
+    if (file.swapped)
+        return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+               static_cast<uint32_t>(b[2]) << 8 | b[3];
+    return static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[1]) << 8 | b[0];
 }
+
+/* Whether the header's words lie in the file and the two tables do. */
+static bool open_message_file(message_file &file, const uint8_t *bytes, size_t size)
+{
+    file.bytes = bytes;
+    file.size = size;
+    if (size < 20)
+        return false;
+    file.swapped = false;
+    uint32_t magic = word_at(file, 0);
+    if (magic != 0x950412deu) {
+        file.swapped = true;
+        if (word_at(file, 0) != 0x950412deu)
+            return false;
+    }
+    if ((word_at(file, 4) >> 16) > 1) /* a major revision glibc does not read */
+        return false;
+    file.count = word_at(file, 8);
+    file.originals = word_at(file, 12);
+    file.translations = word_at(file, 16);
+    uint64_t table = static_cast<uint64_t>(file.count) * 8;
+    return file.originals <= size && table <= size - file.originals &&
+           file.translations <= size && table <= size - file.translations;
+}
+
+/* Entry `index` of the table at `table`: its text, NUL-terminated inside the
+ * file, and its length; none where it lies outside. */
+static const char *entry_text(const message_file &file, uint32_t table, uint32_t index, uint32_t *length)
+{
+    size_t at = table + static_cast<size_t>(index) * 8;
+    *length = word_at(file, at);
+    uint32_t offset = word_at(file, at + 4);
+    if (offset >= file.size || *length >= file.size - offset || file.bytes[offset + *length] != '\0')
+        return nullptr;
+    return reinterpret_cast<const char *>(file.bytes + offset);
+}
+
+/* Whether the header entry (the translation of "") names UTF-8 or ASCII as
+ * the file's charset: its bytes are then written as they are. */
+static bool written_in_utf8(const message_file &file)
+{
+    uint32_t length;
+    if (file.count == 0 || entry_text(file, file.originals, 0, &length) == nullptr || length != 0)
+        return false;
+    const char *header = entry_text(file, file.translations, 0, &length);
+    const char *charset = header != nullptr ? strstr(header, "charset=") : nullptr;
+    if (charset == nullptr)
+        return false;
+    charset += strlen("charset=");
+    size_t name_length = strcspn(charset, " \t\n;");
+    const char *accepted[] = {"UTF-8", "UTF8", "ASCII", "US-ASCII", "ANSI_X3.4-1968"};
+    for (const char *name : accepted) {
+        if (strlen(name) == name_length && strncasecmp(charset, name, name_length) == 0)
+            return true;
+    }
+    return false;
+}
+
+/* The translation of `english` in the file, or none. Each text is compared
+ * once: the time is bounded by the file's bound. */
+static const char *translation(const message_file &file, const char *english)
+{
+    size_t english_length = strlen(english);
+    for (uint32_t i = 1; i < file.count; ++i) {
+        uint32_t length;
+        const char *original = entry_text(file, file.originals, i, &length);
+        if (original == nullptr || length != english_length || memcmp(original, english, length) != 0)
+            continue;
+        const char *text = entry_text(file, file.translations, i, &length);
+        return text != nullptr && length > 0 ? text : nullptr;
+    }
+    return nullptr;
+}
+
+/* The folder names gettext tries for a locale name, most specific first:
+ * language[_territory][.codeset][@modifier] with each part left out in turn,
+ * the codeset also as glibc normalises it (UTF-8: utf8). Calls `try_name`
+ * with each until it answers true. */
+template <typename Try>
+static bool each_folder_name(const char *name, Try try_name)
+{
+    size_t language = strcspn(name, "_.@");
+    if (language == 0)
+        return false;
+    const char *territory = name[language] == '_' ? name + language : nullptr;
+    size_t territory_length = territory != nullptr ? strcspn(territory, ".@") : 0;
+    const char *codeset = strchr(name, '.');
+    const char *modifier = strchr(name, '@');
+    if (codeset != nullptr && modifier != nullptr && codeset > modifier)
+        codeset = nullptr;
+    size_t codeset_length = codeset != nullptr ? strcspn(codeset, "@") : 0;
+    /* glibc's normal form: letters lowered, digits kept, the rest dropped,
+     * and "iso" before a codeset of digits alone. */
+    char normal[64] = ".";
+    size_t normal_length = 1;
+    bool only_digits = true;
+    for (size_t i = 1; i < codeset_length && normal_length < sizeof normal - 4; ++i) {
+        char c = codeset[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            only_digits = only_digits && c >= '0' && c <= '9';
+            normal[normal_length++] = c;
+        }
+    }
+    if (only_digits && normal_length > 1) {
+        memmove(normal + 4, normal + 1, normal_length - 1);
+        memcpy(normal + 1, "iso", 3);
+        normal_length += 3;
+    }
+    bool distinct_normal = codeset != nullptr && (normal_length != codeset_length ||
+                                                  memcmp(normal, codeset, codeset_length) != 0);
+    size_t modifier_length = modifier != nullptr ? strlen(modifier) : 0;
+    /* As glibc's masks: modifier 8, territory 4, codeset 2, normal codeset 1. */
+    unsigned present = (modifier != nullptr ? 8u : 0u) | (territory != nullptr ? 4u : 0u) |
+                       (codeset != nullptr ? 2u : 0u) | (distinct_normal ? 1u : 0u);
+    char folder[256];
+    for (unsigned parts = 16; parts-- > 0;) {
+        if ((parts & ~present) != 0 || (parts & 3u) == 3u)
+            continue;
+        size_t length = language + ((parts & 4u) ? territory_length : 0) +
+                        ((parts & 2u) ? codeset_length : 0) + ((parts & 1u) ? normal_length : 0) +
+                        ((parts & 8u) ? modifier_length : 0);
+        if (length >= sizeof folder)
+            continue;
+        char *at = folder;
+        memcpy(at, name, language);
+        at += language;
+        if (parts & 4u) {
+            memcpy(at, territory, territory_length);
+            at += territory_length;
+        }
+        if (parts & 2u) {
+            memcpy(at, codeset, codeset_length);
+            at += codeset_length;
+        }
+        if (parts & 1u) {
+            memcpy(at, normal, normal_length);
+            at += normal_length;
+        }
+        if (parts & 8u) {
+            memcpy(at, modifier, modifier_length);
+            at += modifier_length;
+        }
+        *at = '\0';
+        if (try_name(folder))
+            return true;
+    }
+    return false;
+}
+
+/* The translation of `english` in the C library's message files for the
+ * locale `name`, or none. Each folder gettext would try is asked in turn, as
+ * gettext asks each until one has the text; a file that is not UTF-8 is passed
+ * over, as taking it would need a conversion. */
+static const char *reason_in(const char *name, int error)
+{
+    /* glibc's own folder for its texts (the one it was built with: in a
+     * static program, that of the C library it was linked with). */
+    const char *root = bindtextdomain("libc", nullptr);
+    if (root == nullptr || root[0] != '/')
+        return nullptr;
+    const char *english = strerror(error);
+    size_t root_length = strlen(root);
+    const char tail[] = "/LC_MESSAGES/libc.mo";
+    const char *found = nullptr;
+    each_folder_name(name, [&](const char *folder) {
+        size_t folder_length = strlen(folder);
+        char *path = static_cast<char *>(malloc(root_length + 1 + folder_length + sizeof tail));
+        if (path == nullptr)
+            return false;
+        memcpy(path, root, root_length);
+        path[root_length] = '/';
+        memcpy(path + root_length + 1, folder, folder_length);
+        memcpy(path + root_length + 1 + folder_length, tail, sizeof tail);
+        size_t size = 0;
+        uint8_t *bytes = read_whole_file(path, &size);
+        free(path);
+        message_file file;
+        if (bytes != nullptr && open_message_file(file, bytes, size) && written_in_utf8(file))
+            found = translation(file, english);
+        if (found == nullptr) {
+            free(bytes);
+            return false;
+        }
+        kept_message_file = bytes;
+        return true;
+    });
+    return found;
+}
+
+#else
+
+static const char *reason_in(const char *name, int error)
+{
+    /* Kept, not freed: the text may lie in it. */
+    static locale_t locale = static_cast<locale_t>(0);
+    if (locale == static_cast<locale_t>(0))
+        locale = newlocale(LC_MESSAGES_MASK, name, static_cast<locale_t>(0));
+    return locale != static_cast<locale_t>(0) ? strerror_l(error, locale) : nullptr;
+}
+
+#endif
 
 const char *posix_system_reason(int error)
 {
-    const char *language = messages_language;
-    /* A ':' would make LANGUAGE a list of languages, the catalog's first. */
-    if (!catalog_opened || language == nullptr || language[0] == '\0' ||
-        strchr(language, ':') != nullptr || raised_privileges())
-        return strerror(error);
-    /* Kept, not freed: the text may lie in it, and the run ends after the
-     * report. */
-    static locale_t locale = static_cast<locale_t>(0);
-    if (locale == static_cast<locale_t>(0))
-        locale = utf8_messages_locale(language);
-    if (locale == static_cast<locale_t>(0))
-        return strerror(error);
-    return reason_with_language(error, locale, language);
+    const char *language = reasons_language;
+    char name[256];
+    const char *reason = nullptr;
+    /* C and POSIX are English, as gettext has them; a '/' would lead out of
+     * the folder of message files. */
+    if (language != nullptr && language[0] != '\0' && strcmp(language, "C") != 0 &&
+        strcmp(language, "POSIX") != 0 && strchr(language, '/') == nullptr &&
+        c_library_language(language, name, sizeof name))
+        reason = reason_in(name, error);
+    return reason != nullptr ? reason : strerror(error);
 }
