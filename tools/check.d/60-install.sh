@@ -11,7 +11,7 @@
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv parallel \
-  dosbox debhelper fakeroot debootstrap util-linux
+  dosbox debhelper fakeroot debootstrap util-linux strace libc-l10n gettext
 version=$(project_version)
 packages="$PWD/build/packages"
 rm -rf "$packages"
