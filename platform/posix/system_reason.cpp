@@ -168,6 +168,19 @@ static const char *entry_text(const message_file &file, uint32_t table, uint32_t
     return reinterpret_cast<const char *>(file.bytes + offset);
 }
 
+/* Whether the first `length` characters of `text` are `upper`'s, in either
+ * case: charset names are ASCII (strncasecmp would bring some 25 KiB of
+ * variants for locales into the static program). */
+static bool same_letters(const char *text, const char *upper, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
 /* Whether the header entry (the translation of "") names UTF-8 or ASCII as
  * the file's charset: its bytes are then written as they are. */
 static bool written_in_utf8(const message_file &file)
@@ -183,7 +196,7 @@ static bool written_in_utf8(const message_file &file)
     size_t name_length = strcspn(charset, " \t\n;");
     const char *accepted[] = {"UTF-8", "UTF8", "ASCII", "US-ASCII", "ANSI_X3.4-1968"};
     for (const char *name : accepted) {
-        if (strlen(name) == name_length && strncasecmp(charset, name, name_length) == 0)
+        if (strlen(name) == name_length && same_letters(charset, name, name_length))
             return true;
     }
     return false;
