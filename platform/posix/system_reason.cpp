@@ -270,24 +270,17 @@ static bool each_folder_name(const char *name, Try try_name)
         if (length >= sizeof folder)
             continue;
         char *at = folder;
-        memcpy(at, name, language);
-        at += language;
-        if (parts & 4u) {
-            memcpy(at, territory, territory_length);
-            at += territory_length;
-        }
-        if (parts & 2u) {
-            memcpy(at, codeset, codeset_length);
-            at += codeset_length;
-        }
-        if (parts & 1u) {
-            memcpy(at, normal, normal_length);
-            at += normal_length;
-        }
-        if (parts & 8u) {
-            memcpy(at, modifier, modifier_length);
-            at += modifier_length;
-        }
+        auto put = [&at](bool wanted, const char *part, size_t part_length) {
+            if (wanted) {
+                memcpy(at, part, part_length);
+                at += part_length;
+            }
+        };
+        put(true, name, language);
+        put(parts & 4u, territory, territory_length);
+        put(parts & 2u, codeset, codeset_length);
+        put(parts & 1u, normal, normal_length);
+        put(parts & 8u, modifier, modifier_length);
         *at = '\0';
         if (try_name(folder))
             return true;

@@ -27,19 +27,15 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).parent))
+from shipped_support import catalog_texts, fault, finish  # noqa: E402
+
 SKIPPED = 77
 STOCK = Path("/usr/share/locale/de/LC_MESSAGES/libc.mo")
 ENOSPC_TEXT = os.strerror(errno.ENOSPC)
 # At once: the whole run, strace included, takes well under a second; today's
 # fault was a wait for ever.
 AT_ONCE_SECONDS = 10
-
-
-def catalog_text(path, key):
-    for line in path.read_text(encoding="utf-8").splitlines():
-        if line.startswith(key + ":"):
-            return line[len(key) + 1:]
-    raise KeyError(f"{path} has no {key}")
 
 
 def latin1_copy(work):
@@ -102,8 +98,7 @@ def main():
         print(f"static reason: skipped: {STOCK} has no German text for ENOSPC")
         return SKIPPED
     shipped = Path(options.catalogs)
-    write_de = catalog_text(shipped / "zolb.de", "1.3")
-    failed = 0
+    write_de = catalog_texts(shipped / "zolb.de")["1.3"]
     with tempfile.TemporaryDirectory(prefix="zolb-static-reason-") as work:
         work = Path(work)
         nls = work / "nls"
@@ -140,12 +135,10 @@ def main():
                 if kind == "static" and loaded:
                     faults.append("opened " + "; ".join(loaded))
                 if faults:
-                    failed += 1
-                    print(f"FAIL {name}, {kind} program: " + ", ".join(faults))
+                    fault(f"{name}, {kind} program: " + ", ".join(faults))
                 else:
                     print(f"ok {name}, {kind} program: {line.rstrip()} ({seconds:.2f} s)")
-    print(f"static reason: {len(cases) * len(programs) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return finish(f"static reason: {len(cases) * len(programs)} runs")
 
 
 if __name__ == "__main__":
