@@ -15,6 +15,9 @@
 int zolb_main(int argc, char **argv)
 {
     int descriptor = catalog_open("zolb", 0);
+    /* The system's reason after a text of the catalog speaks its language. */
+    if (descriptor == CATALOG_LOADED)
+        platform_reasons_in_language(platform_messages_language());
 
     /* A wrong call: the error line, the usage screen, status 1. */
     if (argc != 3) {

@@ -140,6 +140,17 @@ bool platform_is_one_name(const char *text);
  * raised privileges (set-user-ID), which ignores the caller's environment. */
 const char *platform_messages_language(void);
 
+/* The catalog search loaded a catalog for `language` (the text
+ * platform_messages_language gave it, which lasts the run): the reasons that
+ * the standard-stream functions give from then on are in that language where
+ * the system has them so without converting anything, so that a failure line
+ * speaks one language; English otherwise, as before the call. Called by
+ * zolb_main at most once, before the copy, and only after a catalog was
+ * loaded (so never in a program with raised privileges, which has no
+ * language). POSIX: the C library's texts (platform/posix/system_reason.cpp
+ * says which files and when); DOS and Windows keep their reasons as they are. */
+void platform_reasons_in_language(const char *language);
+
 /* The list of catalog folders the user gave: NLSPATH's value, folders
  * separated by ';', as it is (an empty value is an empty list). None when
  * NLSPATH is not set, and as for the language with raised privileges. */

@@ -19,3 +19,9 @@ const char *platform_installed_catalog_folder(void)
 {
     return nullptr;
 }
+
+/* The reasons of DOS and Windows stay as the system gives them. */
+void platform_reasons_in_language(const char *language)
+{
+    (void)language;
+}

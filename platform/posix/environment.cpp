@@ -1,11 +1,10 @@
 /* What the catalog search asks the system, as POSIX means it.
  *
- * secure_getenv throughout: a program run with raised privileges ignores the
- * environment, so the language and NLSPATH cannot lead it to a file of the
- * caller's choosing. */
+ * A program run with raised privileges ignores the environment, so the
+ * language and NLSPATH cannot lead it to a file of the caller's choosing. */
 #include "platform/platform.h"
 #include "platform/posix/own_location.h"
-#include "platform/posix/system_reason.h"
+#include "platform/posix/raised_privileges.h"
 
 #include <stdlib.h>
 
@@ -20,30 +19,29 @@
 #define ZOLB_NLS_FROM_BIN nullptr
 #endif
 
+/* The caller's variable `name`, or none with raised privileges. */
+static const char *caller_variable(const char *name)
+{
+    return posix_raised_privileges() ? nullptr : getenv(name);
+}
+
 /* LC_ALL=C, the scripts' way to predictable texts, names the language C,
  * which has no catalog: the built-in texts. */
-static const char *language_variable(void)
+const char *platform_messages_language(void)
 {
     const char *overrides[] = {"LC_ALL", "LC_MESSAGES"};
     for (const char *name : overrides) {
-        const char *value = secure_getenv(name);
+        const char *value = caller_variable(name);
         if (value != nullptr && value[0] != '\0')
             return value;
     }
-    return secure_getenv("LANG");
-}
-
-const char *platform_messages_language(void)
-{
-    const char *language = language_variable();
-    posix_remember_messages_language(language); /* the failure's reason speaks it too */
-    return language;
+    return caller_variable("LANG");
 }
 
 /* A set NLSPATH, even an empty one, is the user's choice and stands. */
 const char *platform_catalog_folders(void)
 {
-    return secure_getenv("NLSPATH");
+    return caller_variable("NLSPATH");
 }
 
 /* On a desktop NLSPATH is hardly ever set: the installation's own folder is

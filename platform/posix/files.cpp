@@ -4,7 +4,6 @@
  * to the size fstat gives at open. */
 #include "platform/platform.h"
 #include "platform/portable/bounded_file.h"
-#include "platform/posix/system_reason.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -58,7 +57,6 @@ struct platform_file *platform_file_open(const char *path)
     }
     file->fd = fd;
     bounded_file_start(file->reading, static_cast<uint64_t>(info.st_size));
-    posix_remember_catalog_opened(); /* the failure's reason speaks its language */
     return file;
 }
 

@@ -14,12 +14,16 @@
  * trusts none of these, which are the caller's choice: it reads the
  * configured folder only, as it ignores NLSPATH and the language variables. */
 #include "platform/posix/own_location.h"
+#include "platform/posix/raised_privileges.h"
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 static const char *started_as;
 
@@ -96,7 +100,7 @@ const char *installed_catalog_folder(const char *configured, const char *from_bi
     if (found != nullptr)
         return found;
     found = configured;
-    if (from_bin == nullptr || getauxval(AT_SECURE) != 0)
+    if (from_bin == nullptr || posix_raised_privileges())
         return found;
     char *own = read_own_link();
     if (own != nullptr) {
@@ -106,7 +110,10 @@ const char *installed_catalog_folder(const char *configured, const char *from_bi
             found = folder;
         return found;
     }
-    const char *execfn = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    const char *execfn = nullptr;
+#if defined(__linux__) && defined(AT_EXECFN)
+    execfn = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+#endif
     const char *argv0 = started_as != nullptr && strchr(started_as, '/') != nullptr ? started_as : nullptr;
     const char *programs[] = {execfn, argv0};
     for (const char *program : programs) {

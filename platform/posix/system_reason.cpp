@@ -2,110 +2,103 @@
  * catalog's language, so that a failure line speaks one language.
  *
  * The program never calls setlocale: its bytes and its catalog search are the
- * same in every locale, and strerror answers in English. Only when a failure
- * is reported, and a catalog was loaded, is the C library asked for the
- * reason in the language that the catalog search used:
+ * same in every locale, and strerror answers in English. Once the catalog
+ * search has loaded a catalog, zolb_main names its language through
+ * platform_reasons_in_language; only when a failure is then reported is the
+ * reason looked for in that language.
  *
- * - the language goes to gettext as LANGUAGE, for the one call. glibc's
- *   gettext takes LANGUAGE before the locale's LC_MESSAGES, so a user's own
- *   LANGUAGE (fr, with LANG=de_DE.UTF-8) would give a French reason after a
- *   German text; set to the catalog's language it gives the same language,
- *   and needs no compiled locale of that language (LANG=de finds its texts as
- *   the catalog search does). It is put back after the call.
- * - the encoding is UTF-8, that of the shipped catalogs, whose bytes are
- *   written as they are: gettext converts its text to the codeset of
- *   LC_CTYPE, and the user's (C in a script, a Latin-1 locale) would turn the
- *   letters it lacks into '?', or give another encoding than the catalog's
- *   in one line. C.UTF-8 is asked first: its LC_MESSAGES is not "C", which
- *   gettext would answer in English whatever LANGUAGE says; failing it, the
- *   language's own locale where its codeset is UTF-8.
- * - LC_MESSAGES is the language's own locale where there is one: a C library
- *   that reads no LANGUAGE (musl) finds its texts there.
+ * With glibc, the program reads the C library's own message file itself
+ * (libc_messages.cpp), libc.mo in the folder where glibc's gettext finds it,
+ * and takes the text
+ * from it only where the file is UTF-8 (or ASCII), as the shipped catalogs
+ * are: the bytes are written as they are. glibc's gettext is not asked: it
+ * converts a libc.mo of another codeset to the output's, and a conversion
+ * other than between UTF-8 and ASCII loads a module (gconv), which in a
+ * statically linked program brings the system's shared C library into it
+ * (another glibc than its own: it can hang). Read here, a Latin-1 libc.mo
+ * gives the English reason, in the static and the dynamic program alike;
+ * and no locale is needed (LANG=de with no compiled locale at all finds it),
+ * nor is the environment changed (LANGUAGE, which gettext would read first).
  *
- * A process with raised privileges asks nothing (glibc reads LOCPATH and the
- * locale's files even under AT_SECURE); there secure_getenv gave the catalog
- * search no language anyway. Anything that fails leaves the English text. */
+ * With another C library (musl), its own strerror_l in a locale of the
+ * language: musl reads its own message catalogs (MUSL_LOCPATH) and loads
+ * no module.
+ *
+ * A program with raised privileges never gets here: its catalog search has
+ * no language (the environment is ignored), so no catalog is loaded. Anything
+ * that fails leaves the English text. */
+#include "platform/platform.h"
+#include "platform/posix/libc_messages.h"
 #include "platform/posix/system_reason.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
-#if defined(__linux__)
-#include <sys/auxv.h>
-#endif
-
-static const char *messages_language;
-static bool catalog_opened;
-
-void posix_remember_messages_language(const char *language)
-{
-    messages_language = language;
-}
-
-void posix_remember_catalog_opened(void)
-{
-    catalog_opened = true;
-}
-
-static bool raised_privileges(void)
-{
-#if defined(__linux__) && defined(AT_SECURE)
-    return getauxval(AT_SECURE) != 0;
+#if defined(__GLIBC__)
+#include <libintl.h>
 #else
-    return getuid() != geteuid() || getgid() != getegid();
+#include <locale.h>
 #endif
+
+static const char *reasons_language;
+
+void platform_reasons_in_language(const char *language)
+{
+    reasons_language = language;
 }
 
-/* A locale of UTF-8 characters and the messages of `language`, or none. */
-static locale_t utf8_messages_locale(const char *language)
+/* The language value as the C library names locales: "de-AT" (a language
+ * tag, which the catalog search takes as de) is de_AT. Written into `name`,
+ * of `capacity` bytes; false when it does not fit. */
+static bool c_library_language(const char *language, char *name, size_t capacity)
 {
-    locale_t base = newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (base == static_cast<locale_t>(0)) {
-        locale_t own = newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, language, static_cast<locale_t>(0));
-        if (own != static_cast<locale_t>(0) && strcmp(nl_langinfo_l(CODESET, own), "UTF-8") != 0) {
-            freelocale(own);
-            return static_cast<locale_t>(0);
-        }
-        return own;
-    }
-    locale_t named = newlocale(LC_MESSAGES_MASK, language, base);
-    return named != static_cast<locale_t>(0) ? named : base;
+    size_t length = strlen(language);
+    if (length >= capacity)
+        return false;
+    memcpy(name, language, length + 1);
+    /* Only the dash that ends the language's letters: one in a codeset
+     * (.UTF-8) or a modifier stays. */
+    size_t letters = strcspn(name, "_.@-");
+    if (name[letters] == '-')
+        name[letters] = '_';
+    return true;
 }
 
-/* The text of `error` in `locale`, with LANGUAGE set to `language` for the
- * call and put back after it. */
-static const char *reason_with_language(int error, locale_t locale, const char *language)
+#if defined(__GLIBC__)
+
+/* The translation in glibc's own message files. */
+static const char *reason_in(const char *name, int error)
 {
-    const char *before = getenv("LANGUAGE");
-    char *kept = before != nullptr ? strdup(before) : nullptr;
-    if (before != nullptr && kept == nullptr)
-        return strerror(error);
-    const char *reason = setenv("LANGUAGE", language, 1) == 0 ? strerror_l(error, locale) : strerror(error);
-    if (kept != nullptr) {
-        setenv("LANGUAGE", kept, 1);
-        free(kept);
-    } else {
-        unsetenv("LANGUAGE");
-    }
-    return reason;
+    /* glibc's own folder for its texts (the one it was built with: in a
+     * static program, that of the C library it was linked with). */
+    const char *root = bindtextdomain("libc", nullptr);
+    if (root == nullptr || root[0] != '/')
+        return nullptr;
+    return libc_messages_translation(root, name, strerror(error));
 }
+
+#else
+
+static const char *reason_in(const char *name, int error)
+{
+    /* Kept, not freed: the text may lie in it. */
+    static locale_t locale = static_cast<locale_t>(0);
+    if (locale == static_cast<locale_t>(0))
+        locale = newlocale(LC_MESSAGES_MASK, name, static_cast<locale_t>(0));
+    return locale != static_cast<locale_t>(0) ? strerror_l(error, locale) : nullptr;
+}
+
+#endif
 
 const char *posix_system_reason(int error)
 {
-    const char *language = messages_language;
-    /* A ':' would make LANGUAGE a list of languages, the catalog's first. */
-    if (!catalog_opened || language == nullptr || language[0] == '\0' ||
-        strchr(language, ':') != nullptr || raised_privileges())
-        return strerror(error);
-    /* Kept, not freed: the text may lie in it, and the run ends after the
-     * report. */
-    static locale_t locale = static_cast<locale_t>(0);
-    if (locale == static_cast<locale_t>(0))
-        locale = utf8_messages_locale(language);
-    if (locale == static_cast<locale_t>(0))
-        return strerror(error);
-    return reason_with_language(error, locale, language);
+    const char *language = reasons_language;
+    char name[256];
+    const char *reason = nullptr;
+    /* C and POSIX are English, as gettext has them; a '/' would lead out of
+     * the folder of message files. */
+    if (language != nullptr && language[0] != '\0' && strcmp(language, "C") != 0 &&
+        strcmp(language, "POSIX") != 0 && strchr(language, '/') == nullptr &&
+        c_library_language(language, name, sizeof name))
+        reason = reason_in(name, error);
+    return reason != nullptr ? reason : strerror(error);
 }

@@ -2,15 +2,9 @@
 #ifndef ZOLB_PLATFORM_POSIX_SYSTEM_REASON_H
 #define ZOLB_PLATFORM_POSIX_SYSTEM_REASON_H
 
-/* The language of messages as the catalog search was given it (kept, not
- * copied: the environment's text lasts the whole run). */
-void posix_remember_messages_language(const char *language);
-
-/* A catalog file was opened, and so loaded: its texts are the language's. */
-void posix_remember_catalog_opened(void);
-
-/* strerror(error), in the remembered language where a catalog was loaded in
- * it and the C library has the text; English otherwise. */
+/* strerror(error), in the language that platform_reasons_in_language named,
+ * where the C library has the text in it without converting anything;
+ * English otherwise. */
 const char *posix_system_reason(int error);
 
 #endif

@@ -43,6 +43,8 @@ struct state {
     std::string installed_folder;
     size_t installed_folder_calls = 0;
     size_t open_files = 0;
+    bool reasons_language_named = false;
+    std::string reasons_language;
 
     std::string stdin_bytes;
     size_t stdin_position = 0;
@@ -313,6 +315,19 @@ static const char *variable(const char *name)
 const char *platform_messages_language(void) { return variable("LANG"); }
 
 const char *platform_catalog_folders(void) { return variable("NLSPATH"); }
+
+void platform_reasons_in_language(const char *language)
+{
+    state &s = current();
+    s.reasons_language_named = true;
+    s.reasons_language = language != nullptr ? language : "(none)";
+}
+
+const char *test_reasons_language()
+{
+    const state &s = current();
+    return s.reasons_language_named ? s.reasons_language.c_str() : nullptr;
+}
 
 const char *platform_installed_catalog_folder(void)
 {

@@ -38,6 +38,9 @@ void test_set_one_name_rule(bool (*rule)(const char *text));
  * language and the folder list are the variables LANG and NLSPATH. */
 void test_set_installed_catalog_folder(const char *folder);
 size_t test_installed_catalog_folder_calls();
+/* The language platform_reasons_in_language was given ("(none)" for none),
+ * or none when it was not called. */
+const char *test_reasons_language();
 /* Every path platform_file_open was asked for, in order. */
 const std::vector<std::string> &test_opened_paths();
 size_t test_open_files(); /* files opened and not yet closed */

@@ -5,7 +5,15 @@ has it, in UTF-8 as the catalog's texts, whatever LANGUAGE (which glibc's
 gettext reads and the catalog search does not) or LC_CTYPE say; English with
 the built-in texts.
 
-    system_reason_test.py --program PATH [--catalogs DIR]
+    system_reason_test.py --program PATH [--catalogs DIR] [--build DIR --cmake CMAKE]
+
+With --build, the build is installed into a temporary prefix first, and a
+table of language values (de, de_DE.UTF-8, de-AT, de-DE, pt-BR, pt_BR.UTF-8,
+de_DE@euro; LANGUAGE unset and set) is run against the installed catalogs
+with no locale at all: each line is whole in the catalog's language, its
+reason as the C library's libc.mo for that language has it (read here by
+Python's gettext, which looks for the files as glibc's does). A value with a
+dash (de-AT) is a locale name to the C library only as de_AT.
 
 The locales come from the test's own environment: de_DE.UTF-8, fr_FR.UTF-8 and
 C.UTF-8 are
@@ -19,6 +27,7 @@ Failures are a full device (/dev/full, ENOSPC) and a directory as input
 import argparse
 import ctypes
 import errno
+import gettext
 import os
 import shutil
 import subprocess
@@ -73,29 +82,88 @@ def c_library_reason(locpath, locale_name, code):
     return libc.strerror_l(code, locale).decode("utf-8")
 
 
+def failure_line(program, env):
+    """Status and standard error line of a run into a full device."""
+    with open("/dev/full", "wb") as out:
+        run = subprocess.run([program, "a", "b"], input=b"x\n", stdout=out,
+                             stderr=subprocess.PIPE, env=env, timeout=60)
+    return run.returncode, run.stderr.decode("utf-8", errors="replace").rstrip("\n")
+
+
+def language_table(program, options, work, sanitizer_env):
+    """The table of language values against an installation of the build;
+    the count of failed rows, or none where the system lacks the texts."""
+    prefix = work / "prefix"
+    subprocess.run([options.cmake, "--install", options.build, "--prefix", str(prefix)],
+                   check=True, stdout=subprocess.DEVNULL)
+    nls = prefix / "share" / "zolb" / "nls"
+    english = os.strerror(errno.ENOSPC)
+
+    def libc_text(c_library_name):
+        found = gettext.translation("libc", "/usr/share/locale", languages=[c_library_name], fallback=True)
+        return found.gettext(english)
+
+    if libc_text("de") == english or libc_text("pt_BR") == english:
+        print("system reason table: skipped: no German or Brazilian libc.mo in /usr/share/locale (libc-l10n)")
+        return None
+    # the value, the catalog that answers for it (nls/), the language as the C library names it
+    rows = [
+        ("de", "zolb.de", "de"),
+        ("de_DE.UTF-8", "zolb.de", "de_DE.UTF-8"),
+        ("de-AT", "zolb.de", "de_AT"),
+        ("de-DE", "zolb.de", "de_DE"),
+        ("pt-BR", "zolb.pt_B", "pt_BR"),
+        ("pt_BR.UTF-8", "zolb.pt_B", "pt_BR.UTF-8"),
+        ("de_DE@euro", "zolb.de", "de_DE@euro"),
+    ]
+    failed = 0
+    for value, catalog, c_name in rows:
+        wanted = f"ZOLB: {catalog_text(Path(options.catalogs) / catalog, '1.3')}: {libc_text(c_name)}"
+        for language in (None, "fr", "pt_BR:de"):
+            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": value, "NLSPATH": str(nls)}
+            env.update(sanitizer_env)
+            if language is not None:
+                env["LANGUAGE"] = language
+            status, line = failure_line(program, env)
+            shown = f"LANG={value}" + (f" LANGUAGE={language}" if language else "")
+            if status != 1 or line != wanted:
+                failed += 1
+                print(f"FAIL table {shown}: status {status}, {line!r}, wanted {wanted!r}")
+            else:
+                print(f"ok table {shown}: {line}")
+    print(f"system reason table: {3 * len(rows) - failed} passed, {failed} failed")
+    return failed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--catalogs", default=str(Path(__file__).resolve().parents[2] / "nls"),
                         help="the shipped catalogs (nls/ of the source tree)")
+    parser.add_argument("--build", help="the build to install for the table of language values")
+    parser.add_argument("--cmake", default="cmake")
     options = parser.parse_args()
     program = str(Path(options.program).resolve())
     shipped = Path(options.catalogs)
     failed = 0
     with tempfile.TemporaryDirectory(prefix="zolb-reason-") as work:
         work = Path(work)
+        sanitizer_env = {k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")}
+        if options.build is not None:
+            table_failed = language_table(program, options, work, sanitizer_env)
+            failed += table_failed or 0
         locpath = work / "locales"
         locpath.mkdir()
         why_not = make_locales(locpath)
         if why_not is not None:
             print(f"system reason: skipped: {why_not}")
-            return SKIPPED
+            return 1 if failed else SKIPPED
         german = {code: c_library_reason(locpath, "de_DE.UTF-8", code) for code in (errno.ENOSPC, errno.EISDIR)}
         english = {code: os.strerror(code) for code in german}
         if german[errno.ENOSPC] is None or german[errno.ENOSPC] == english[errno.ENOSPC]:
             print(f"system reason: skipped: the C library has no German text for ENOSPC here "
                   f"({german[errno.ENOSPC]!r}; glibc's messages are in libc-l10n)")
-            return SKIPPED
+            return 1 if failed else SKIPPED
         french = c_library_reason(locpath, "fr_FR.UTF-8", errno.ENOSPC)
         # The catalogs as the installation names them for LANG=ll_TT.UTF-8.
         nls = work / "nls"

@@ -75,7 +75,7 @@ TEST(posix_environment, what_is_one_name)
         bool name;
     } cases[] = {
         {"de", true}, {"", true}, {"de_DE.UTF-8@euro", true}, {"...", true}, {". .", true},
-        {".. ", true}, {" ..", true}, {"..a", true}, {".xyz", true}, {"a:b", true},
+        {".. ", true}, {" ..", true}, {"..a", true}, {".xyz", true}, {".x", true}, {"x.", true}, {"a:b", true},
         {"C:", true}, {"*", true}, {"de?", true},
         {".", false}, {"..", false}, {"a/b", false}, {"/", false}, {"..\\outside", false},
         {"\\", false}, {"de/", false},

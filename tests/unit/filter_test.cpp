@@ -138,6 +138,37 @@ TEST_F(filter, input_and_output_failures_are_reported)
     test_fail_stdout_after(0, PLATFORM_IO_FAILED);
     EXPECT_EQ(test_run_main({"a", "b"}), 1);
     EXPECT_EQ(test_stderr(), "ZOLB: Schreibfehler: test: full\n");
+    EXPECT_STREQ(test_reasons_language(), "de") << "the system's reason is asked for in the catalog's language";
+}
+
+TEST_F(filter, the_reasons_follow_only_a_loaded_catalog)
+{
+    const struct {
+        const char *lang, *file; /* none: unset, no file */
+        const char *reasons;     /* what platform_reasons_in_language is given; none: not called */
+    } cases[] = {
+        {"de", "N\\zolb.de", "de"},
+        {"de_AT", "N\\de_AT\\zolb", "de_AT"},
+        {"de", nullptr, nullptr},
+        {"fr", "N\\zolb.de", nullptr},
+        {nullptr, "N\\zolb.de", nullptr},
+    };
+    for (const auto &c : cases) {
+        test_platform_reset();
+        test_set_env("LANG", c.lang);
+        test_set_env("NLSPATH", "N");
+        if (c.file != nullptr)
+            test_add_file(c.file, "1.3:Schreibfehler\n");
+        test_set_stdin("abc");
+        test_fail_stdout_after(0, PLATFORM_IO_FAILED);
+        EXPECT_EQ(test_run_main({"a", "b"}), 1);
+        const char *named = test_reasons_language();
+        std::string shown = std::string("LANG=") + (c.lang ? c.lang : "(unset)") + " file " + (c.file ? c.file : "none");
+        if (c.reasons == nullptr)
+            EXPECT_EQ(named, nullptr) << shown << ": " << (named != nullptr ? named : "");
+        else
+            EXPECT_STREQ(named, c.reasons) << shown;
+    }
 }
 
 TEST_F(filter, a_file_that_is_its_own_output_is_neither_read_nor_written)

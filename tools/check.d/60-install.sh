@@ -7,11 +7,12 @@
 # which must give the same bytes, checked by lintian, hardening-check, the
 # package test and its as-installed test; then the .zip of the DOS build. The packages are
 # left in build/packages/. (The .zips are tested in 40-dos and 50-win32, whose
-# ctest holds their tests.)
+# ctest holds their tests.) strace, libc-l10n and gettext are for the static
+# program's reason with a Latin-1 libc.mo (tests/shipped/static_reason_test.py).
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake ninja-build g++ libgtest-dev python3 groff-base man-db dpkg-dev file pv parallel \
-  dosbox debhelper fakeroot debootstrap util-linux
+  dosbox debhelper fakeroot debootstrap util-linux strace libc-l10n gettext
 version=$(project_version)
 packages="$PWD/build/packages"
 rm -rf "$packages"
