@@ -189,12 +189,12 @@ TEST_F(msgtab, the_index_stays_at_most_three_quarters_full)
     EXPECT_EQ(too_full, 0u) << "inserts after which the index was over three quarters full";
 }
 
-/* The seconds that inserting `keys`, each once, takes into a new table: the
- * least of three runs, as a busy machine can only slow one down. */
-double seconds_to_insert(const std::vector<std::string> &keys)
+/* The seconds that inserting `keys`, each once, takes into a new table:
+ * the least of `runs` runs, as a busy machine can only slow one down. */
+double seconds_to_insert(const std::vector<std::string> &keys, int runs)
 {
     double least = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         test_platform_reset();
         auto start = std::chrono::steady_clock::now();
         for (const std::string &key : keys)
@@ -207,20 +207,20 @@ double seconds_to_insert(const std::vector<std::string> &keys)
 
 TEST_F(msgtab, keys_made_to_collide_in_an_unkeyed_hash_load_as_fast_as_random_keys)
 {
-    // 20,000 keys of one FNV-1a hash, which the index once took its slot
+    // 10,000 keys of one FNV-1a hash, which the index once took its slot
     // from: there they shared one slot, and each insert stepped past all
-    // the keys before it (200 million steps, seconds). The index's hash is
+    // the keys before it (50 million steps, a second). The index's hash is
     // keyed with the run's secret, unknown to whoever wrote the keys: they
     // load as random keys of their length do. (Keys that collide in the
     // keyed hash cannot be made without the key; keys of one slot, for one
     // size of the index and a known key, tell nothing of another key.)
-    const size_t count = 20000;
+    const size_t count = 10000;
     std::vector<std::string> colliding = fnv_colliding::keys(count);
     std::vector<std::string> random = fnv_colliding::random_keys(count, colliding[0].size());
-    double colliding_seconds = 0, random_seconds = 0;
+    double random_seconds = seconds_to_insert(random, 3);
+    double colliding_seconds = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        colliding_seconds = seconds_to_insert(colliding);
-        random_seconds = seconds_to_insert(random);
+        colliding_seconds = seconds_to_insert(colliding, 1);
         if (colliding_seconds <= 4 * random_seconds + 0.002)
             break;
     }
