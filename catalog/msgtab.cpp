@@ -100,6 +100,17 @@ static msgtab_entry **index_slot(msgtab_entry **slots, size_t capacity, const ch
     return &slots[i];
 }
 
+/* The empty slot where a key not yet in `slots` goes: the keys of the
+ * chains are distinct, so a rebuild compares none. */
+static msgtab_entry **index_free_slot(msgtab_entry **slots, size_t capacity, const char *key)
+{
+    size_t mask = capacity - 1;
+    size_t i = static_cast<size_t>(keyed_hash(index_hash_key(), key)) & mask;
+    while (slots[i] != nullptr)
+        i = (i + 1) & mask;
+    return &slots[i];
+}
+
 static void index_release(void)
 {
     platform_release(index_slots);
@@ -121,7 +132,7 @@ static bool index_rebuild(size_t capacity)
         slots[i] = nullptr;
     for (msgtab_entry *head : chains) {
         for (msgtab_entry *e = head; e != nullptr; e = e->next)
-            *index_slot(slots, capacity, e->key) = e;
+            *index_free_slot(slots, capacity, e->key) = e;
     }
     index_release();
     index_slots = slots;
@@ -131,8 +142,9 @@ static bool index_rebuild(size_t capacity)
 
 /* Whether the table may take one record more: the index, where the table
  * needs one, made or grown first so that it stays at most three quarters
- * full. False, the index kept as it is, when memory fails it. */
-static bool index_room_for_one_more(void)
+ * full. False, the index kept as it is, when memory fails it. `*slot`, the
+ * new key's slot that the insert's search found, is none after a rebuild. */
+static bool index_room_for_one_more(msgtab_entry ***slot)
 {
     size_t records = record_count + 1;
     if (index_slots == nullptr && records < INDEX_FIRST)
@@ -148,22 +160,28 @@ static bool index_room_for_one_more(void)
         index_cannot_grow = true;
         return false;
     }
+    *slot = nullptr;
     return true;
 }
 
-/* Counts a record just put into its chain, and gives it its slot. */
-static void index_add(msgtab_entry *entry)
+/* Counts a record just put into its chain, and gives it its slot: `slot`
+ * where the search found it still right, else found anew. */
+static void index_add(msgtab_entry *entry, msgtab_entry **slot)
 {
     ++record_count;
     if (index_slots != nullptr)
-        *index_slot(index_slots, index_capacity, entry->key) = entry;
+        *(slot != nullptr ? slot : index_free_slot(index_slots, index_capacity, entry->key)) = entry;
 }
 
-static msgtab_entry *find_for_insert(const char *key)
+/* The record of `key`, or none and the slot where it would go (none while
+ * there is no index): the key is hashed once for its insert. */
+static msgtab_entry *find_for_insert(const char *key, msgtab_entry ***slot)
 {
+    *slot = nullptr;
     if (index_slots == nullptr)
         return msgtab_fetch(key);
-    return *index_slot(index_slots, index_capacity, key);
+    *slot = index_slot(index_slots, index_capacity, key);
+    return **slot;
 }
 
 size_t msgtab_index_bytes(void)
@@ -179,14 +197,14 @@ static void index_reset(void)
     index_keyed = false;
 }
 #else
-static bool index_room_for_one_more(void)
+static bool index_room_for_one_more(msgtab_entry ***)
 {
     return true;
 }
 
-static void index_add(msgtab_entry *) {}
+static void index_add(msgtab_entry *, msgtab_entry **) {}
 
-static msgtab_entry *find_for_insert(const char *key)
+static msgtab_entry *find_for_insert(const char *key, msgtab_entry ***)
 {
     return msgtab_fetch(key);
 }
@@ -210,13 +228,13 @@ static char *copy_text(const char *text)
 
 msgtab_entry *msgtab_insert(const char *key, const char *text)
 {
-    msgtab_entry *entry = find_for_insert(key);
-    bool added = entry == nullptr;
-    if (!added) {
+    msgtab_entry **slot = nullptr;
+    msgtab_entry *entry = find_for_insert(key, &slot);
+    if (entry != nullptr) {
         platform_release(entry->text);
         entry->text = nullptr;
     } else {
-        if (!index_room_for_one_more())
+        if (!index_room_for_one_more(&slot))
             return nullptr;
         entry = static_cast<msgtab_entry *>(platform_alloc(sizeof(msgtab_entry)));
         if (entry == nullptr)
@@ -230,7 +248,7 @@ msgtab_entry *msgtab_insert(const char *key, const char *text)
         uint16_t chain = msgtab_hash(key);
         entry->next = chains[chain];
         chains[chain] = entry;
-        index_add(entry);
+        index_add(entry, slot);
     }
     entry->text = copy_text(text != nullptr ? text : "");
     return entry->text != nullptr ? entry : nullptr;
