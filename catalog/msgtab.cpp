@@ -41,8 +41,8 @@ msgtab_entry *msgtab_fetch(const char *key)
  * 2^20 keys of one hash, which share a slot at every size of the index, so
  * that 100,000 of them took 77 s to load. SipHash keyed by a secret is a
  * pseudorandom function: without the key, keys that collide in it cannot be
- * found, nor chained, other than by luck, and the load does not reveal the
- * key (no output depends on the slots). The secret is asked for when the
+ * found, nor chained, other than by luck, and nothing the program writes
+ * depends on the slots, to give the key away. The secret is asked for when the
  * index is first made, never at start-up, and passed through SipHash once
  * more, under a fixed key, so that even a key found out would not give away
  * the system's bytes (Linux hands the C library the same ones for its stack
@@ -58,7 +58,11 @@ msgtab_entry *msgtab_fetch(const char *key)
  * later new key is refused at once, with no heap call, as one whose record
  * found no memory, while known keys still take new texts. So a load that
  * memory stops keeps every line before the failing one, and takes as long
- * as it would have with memory to spare, whatever is left free.
+ * as it would have with memory to spare, whatever is left free. (Releasing
+ * the index and walking the chains, then trying a growth anew, made such a
+ * load take a minute; the growth is not tried again either, as a failing
+ * heap call at each later line costs a system call there, and a load only
+ * takes memory.)
  *
  * The DOS build defines ZOLB_MSGTAB_PLAIN_WALK and has no index: its heap,
  * less than 64 KiB, holds some 1,170 keys, and its first-fit allocator walks
