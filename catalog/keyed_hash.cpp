@@ -38,7 +38,8 @@ static void sip_block(sip_state &s, uint64_t block)
     s.v0 ^= block;
 }
 
-keyed_hash_key keyed_hash_key_of(const uint8_t bytes[16])
+/* The key read from 16 bytes, the first of each half its lowest byte. */
+static keyed_hash_key keyed_hash_key_of(const uint8_t bytes[16])
 {
     keyed_hash_key key = {0, 0};
     for (int i = 7; i >= 0; --i) {
@@ -70,4 +71,11 @@ uint64_t keyed_hash(const keyed_hash_key &key, const char *text)
     sip_round(s);
     sip_round(s);
     return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+keyed_hash_key keyed_hash_key_from_secret(const uint8_t secret[16])
+{
+    keyed_hash_key given = keyed_hash_key_of(secret);
+    keyed_hash_key key = {keyed_hash(given, "zolb index k0"), keyed_hash(given, "zolb index k1")};
+    return key;
 }

@@ -11,8 +11,10 @@ struct keyed_hash_key {
     uint64_t k0, k1;
 };
 
-/* The key read from 16 bytes, the first of each half its lowest byte. */
-keyed_hash_key keyed_hash_key_of(const uint8_t bytes[16]);
+/* A table's key from a run's secret: the hashes of two fixed texts under
+ * the secret, so that the key, were it found out, would not give away the
+ * secret (on Linux, bytes the C library takes for its stack guard too). */
+keyed_hash_key keyed_hash_key_from_secret(const uint8_t secret[16]);
 
 /* SipHash-1-3 of the bytes of `text` before its NUL. */
 uint64_t keyed_hash(const keyed_hash_key &key, const char *text);

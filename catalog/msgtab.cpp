@@ -43,10 +43,8 @@ msgtab_entry *msgtab_fetch(const char *key)
  * pseudorandom function: without the key, keys that collide in it cannot be
  * found, nor chained, other than by luck, and nothing the program writes
  * depends on the slots, to give the key away. The secret is asked for when the
- * index is first made, never at start-up, and passed through SipHash once
- * more, under a fixed key, so that even a key found out would not give away
- * the system's bytes (Linux hands the C library the same ones for its stack
- * guard). A system that gives no secret gets a fixed key: an index as
+ * index is first made, never at start-up, and the index's key is made
+ * from it (keyed_hash_key_from_secret), not the secret itself. A system that gives no secret gets a fixed key: an index as
  * aimable as the one before, but no worse.
  *
  * A table of a few dozen texts, as a real catalog is, walks its short chains
@@ -86,9 +84,7 @@ static const keyed_hash_key &index_hash_key(void)
     if (!index_keyed) {
         uint8_t secret[16] = {0};
         platform_run_secret(secret);
-        keyed_hash_key given = keyed_hash_key_of(secret);
-        index_key.k0 = keyed_hash(given, "zolb index k0");
-        index_key.k1 = keyed_hash(given, "zolb index k1");
+        index_key = keyed_hash_key_from_secret(secret);
         index_keyed = true;
     }
     return index_key;

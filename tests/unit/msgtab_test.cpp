@@ -1,3 +1,4 @@
+#include "catalog/keyed_hash.h"
 #include "catalog/msgtab.h"
 #include "platform/platform.h"
 #include "platform/test/test_platform.h"
@@ -245,6 +246,56 @@ TEST_F(msgtab, keys_made_to_collide_in_an_unkeyed_hash_load_as_fast_as_random_ke
             right += msgtab_fetch(key.c_str()) != nullptr && msgtab_fetch(key.c_str())->text == key;
         EXPECT_EQ(right, count) << "secret " << secret;
     }
+}
+
+TEST_F(msgtab, the_index_takes_its_slots_from_the_run_s_secret)
+{
+    // With the secret known, as here, keys of one slot can be found: 3,000
+    // keys (a long prefix that each step past a key compares, then random
+    // characters) whose hash under that secret falls on slot 0 of the index
+    // of 4,096 slots (which holds up to 3,072 records), and of 2,048 before
+    // it. Under that secret they pile up in one run of slots, each insert
+    // stepping past the keys before; under another they load as random keys
+    // do.
+    const uint8_t known[16] = {0x13, 0x57, 0x9b, 0xdf, 0x24, 0x68, 0xac, 0xe0,
+                               0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    const uint8_t other[16] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
+                               0xe0, 0xac, 0x68, 0x24, 0xdf, 0x9b, 0x57, 0x13};
+    const size_t count = 3000;
+    keyed_hash_key key = keyed_hash_key_from_secret(known);
+    std::vector<std::string> one_slot;
+    fnv_colliding::random_text random(7);
+    const std::string prefix(48, 'p');
+    while (one_slot.size() < count) {
+        std::string candidate = prefix + random.next(8);
+        if ((keyed_hash(key, candidate.c_str()) & 4095) == 0)
+            one_slot.push_back(candidate);
+    }
+    std::vector<std::string> random_keys;
+    for (const std::string &tail : fnv_colliding::random_keys(count, 8))
+        random_keys.push_back(prefix + tail);
+    auto seconds_under = [](const uint8_t *secret, const std::vector<std::string> &keys) {
+        double least = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            test_platform_reset();
+            test_set_run_secret(secret);
+            auto start = std::chrono::steady_clock::now();
+            for (const std::string &k : keys)
+                msgtab_insert(k.c_str(), "");
+            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            least = std::min(least, took.count());
+        }
+        EXPECT_EQ(msgtab_index_bytes(), 4096 * sizeof(msgtab_entry *));
+        return least;
+    };
+    double random_seconds = seconds_under(known, random_keys);
+    double known_seconds = seconds_under(known, one_slot);
+    double other_seconds = seconds_under(other, one_slot);
+    EXPECT_GT(known_seconds, 5 * random_seconds)
+        << "keys of one slot under the known secret: " << known_seconds << " s, random keys "
+        << random_seconds << " s: the index did not take its slots from the secret";
+    EXPECT_LT(other_seconds, 4 * random_seconds + 0.001)
+        << "the same keys under another secret: " << other_seconds << " s";
 }
 
 TEST_F(msgtab, the_secret_is_asked_for_when_the_index_is_made)
