@@ -140,7 +140,8 @@ const char *platform_installed_catalog_folder(void);
  * that index, at a thousand keys: an ordinary run never asks. POSIX: on
  * Linux the random bytes the kernel hands every process at its start (the
  * auxiliary vector's AT_RANDOM), no system call; elsewhere /dev/urandom.
- * Windows: the system's generator. DOS: no index, so none is asked for. */
+ * Windows: the system's generator (bcrypt.dll, loaded then). DOS: no index,
+ * so none is asked for. */
 bool platform_run_secret(uint8_t secret[16]);
 
 /* The heap. A failed allocation or resize returns none and changes nothing. */
