@@ -190,13 +190,16 @@ TEST_F(msgtab, the_index_stays_at_most_three_quarters_full)
     EXPECT_EQ(too_full, 0u) << "inserts after which the index was over three quarters full";
 }
 
-/* The seconds that inserting `keys`, each once, takes into a new table:
- * the least of `runs` runs, as a busy machine can only slow one down. */
-double seconds_to_insert(const std::vector<std::string> &keys, int runs)
+/* The seconds that inserting `keys`, each once, takes into a new table,
+ * under `secret` (none: the test platform's own): the least of `runs` runs,
+ * as a busy machine can only slow one down. */
+double seconds_to_insert(const std::vector<std::string> &keys, int runs, const uint8_t *secret = nullptr)
 {
     double least = 1e9;
     for (int run = 0; run < runs; ++run) {
         test_platform_reset();
+        if (secret != nullptr)
+            test_set_run_secret(secret);
         auto start = std::chrono::steady_clock::now();
         for (const std::string &key : keys)
             msgtab_insert(key.c_str(), "");
@@ -274,23 +277,10 @@ TEST_F(msgtab, the_index_takes_its_slots_from_the_run_s_secret)
     std::vector<std::string> random_keys;
     for (const std::string &tail : fnv_colliding::random_keys(count, 8))
         random_keys.push_back(prefix + tail);
-    auto seconds_under = [](const uint8_t *secret, const std::vector<std::string> &keys) {
-        double least = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            test_platform_reset();
-            test_set_run_secret(secret);
-            auto start = std::chrono::steady_clock::now();
-            for (const std::string &k : keys)
-                msgtab_insert(k.c_str(), "");
-            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            least = std::min(least, took.count());
-        }
-        EXPECT_EQ(msgtab_index_bytes(), 4096 * sizeof(msgtab_entry *));
-        return least;
-    };
-    double random_seconds = seconds_under(known, random_keys);
-    double known_seconds = seconds_under(known, one_slot);
-    double other_seconds = seconds_under(other, one_slot);
+    double random_seconds = seconds_to_insert(random_keys, 3, known);
+    double known_seconds = seconds_to_insert(one_slot, 3, known);
+    EXPECT_EQ(msgtab_index_bytes(), 4096 * sizeof(msgtab_entry *));
+    double other_seconds = seconds_to_insert(one_slot, 3, other);
     EXPECT_GT(known_seconds, 5 * random_seconds)
         << "keys of one slot under the known secret: " << known_seconds << " s, random keys "
         << random_seconds << " s: the index did not take its slots from the secret";
