@@ -24,7 +24,8 @@ msgtab_entry *msgtab_fetch(const char *key);
 /* Stores a copy of `text` (an empty text when none) under a copy of `key`,
  * replacing an earlier text of the same key. Returns the record, or none when
  * memory ran out: then a new key is not stored at all, and a known key is kept
- * with no text. */
+ * with no text. Once memory has failed the insert's index, no new key is
+ * stored (msgtab.cpp says why); known keys still are. */
 msgtab_entry *msgtab_insert(const char *key, const char *text);
 
 /* The bytes the table holds for its insert's index (msgtab.cpp says why it

@@ -163,6 +163,17 @@ const char *platform_catalog_folders(void);
  * is known there. Asked only when platform_catalog_folders gives none. */
 const char *platform_installed_catalog_folder(void);
 
+/* A secret of this run: 16 bytes chosen afresh at each start, which nothing
+ * outside the process can know or choose; false where the system gives
+ * none. The message table keys its insert index with it (a catalog of any
+ * keys then loads in time linear in its lines), and asks only when it makes
+ * that index, at a thousand keys: an ordinary run never asks. POSIX: on
+ * Linux the random bytes the kernel hands every process at its start (the
+ * auxiliary vector's AT_RANDOM), no system call; elsewhere /dev/urandom.
+ * Windows: the system's generator (bcrypt.dll, loaded then). DOS: no index,
+ * so none is asked for. */
+bool platform_run_secret(uint8_t secret[16]);
+
 /* The heap. A failed allocation or resize returns none and changes nothing. */
 void *platform_alloc(size_t size);
 void *platform_resize(void *block, size_t size);

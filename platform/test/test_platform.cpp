@@ -63,6 +63,10 @@ struct state {
     std::vector<uint8_t> copy_buffer = std::vector<uint8_t>(4096);
     std::vector<test_copy_translation> copy_translations;
 
+    bool has_run_secret = true;
+    uint8_t run_secret[16] = {0x5a, 0x4f, 0x4c, 0x42, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    size_t run_secret_calls = 0;
+
     long fail_heap_at = 0;
     long heap_calls = 0;
     std::set<void *> live;
@@ -334,6 +338,25 @@ const char *platform_installed_catalog_folder(void)
     state &s = current();
     ++s.installed_folder_calls;
     return s.has_installed_folder ? s.installed_folder.c_str() : nullptr;
+}
+
+void test_set_run_secret(const uint8_t *secret)
+{
+    state &s = current();
+    s.has_run_secret = secret != nullptr;
+    if (secret != nullptr)
+        std::memcpy(s.run_secret, secret, sizeof s.run_secret);
+}
+
+size_t test_run_secret_calls() { return current().run_secret_calls; }
+
+bool platform_run_secret(uint8_t secret[16])
+{
+    state &s = current();
+    ++s.run_secret_calls;
+    if (s.has_run_secret)
+        std::memcpy(secret, s.run_secret, sizeof s.run_secret);
+    return s.has_run_secret;
 }
 
 void *platform_alloc(size_t size)

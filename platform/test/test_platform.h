@@ -73,6 +73,12 @@ const std::vector<test_copy_translation> &test_copy_translations();
 /* The buffer platform_copy_buffer hands out (default 4096 bytes). */
 void test_set_copy_buffer(size_t capacity);
 
+/* What platform_run_secret gives: the 16 bytes of `secret`, or, with none,
+ * no secret at all. After a reset, 16 fixed bytes: the tests' runs are
+ * alike. */
+void test_set_run_secret(const uint8_t *secret);
+size_t test_run_secret_calls();
+
 /* The heap: the n-th allocation or resize from now on fails (1 = the next; 0 =
  * none fails). */
 void test_fail_heap_call(long n);

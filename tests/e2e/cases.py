@@ -135,6 +135,10 @@ CASES = [
     german_catalog_case("NUL before newline joins lines", b"1.0:one\0\n1.1:two\n", b"one1.1:two"),
     german_catalog_case("escapes", b"1.0:\\x41\\102\\q\\\\\\x4\\tend\\\n", b"ABq\\x4\tend"),
     german_catalog_case("a decoded NUL ends the text", b"1.0:cut\\000here\n", b"cut"),
+    # The file is read in blocks of 4,096 bytes: one byte past a block is a
+    # last read of one byte, and then the end.
+    german_catalog_case("a catalog one byte past its blocks ends",
+                        b"#" + b"x" * 4085 + b"\n1.0:found\n", b"found"),
 ]
 
 # A language value is a name, never a path: one that holds a '/' or a '\'

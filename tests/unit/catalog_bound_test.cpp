@@ -41,8 +41,11 @@ TEST_F(catalog_bound, the_index_counts_toward_the_bound)
 {
     // Two prefixes of lines of one length: one key given again and again, or
     // as many keys, which the table's index holds besides their records. The
-    // bound counts each line alike, and the index too: fewer lines after the
-    // distinct keys are loaded.
+    // bound counts each line alike, and the index too, by what it grew: in
+    // all its final size, as each growth adds what the index had before.
+    // The ruler's lines lost to the distinct keys, in bytes, are that size;
+    // a ruler line's bytes are the bound's 128 MiB over the lines of a ruler
+    // alone.
     std::string one_key, distinct_keys;
     char line[16];
     for (int i = 0; i < 5000; ++i) {
@@ -50,11 +53,20 @@ TEST_F(catalog_bound, the_index_counts_toward_the_bound)
         distinct_keys += line;
         one_key += "k0000000:\n";
     }
+    const double bound = 128.0 * 1024 * 1024;
+    long after_nothing = ruler_after("");
     long after_one_key = ruler_after(one_key);
     long after_distinct_keys = ruler_after(distinct_keys);
-    EXPECT_GT(msgtab_index_bytes(), 0u) << "no index: nothing to count";
-    EXPECT_GT(after_one_key, 0);
+    size_t index_bytes = msgtab_index_bytes();
+    ASSERT_GT(index_bytes, 0u) << "no index: nothing to count";
+    ASSERT_GT(after_one_key, 0);
+    ASSERT_GT(after_nothing, 0);
     EXPECT_LT(after_distinct_keys, after_one_key);
+    double ruler_line_bytes = bound / static_cast<double>(after_nothing + 1);
+    double counted = static_cast<double>(after_one_key - after_distinct_keys) * ruler_line_bytes;
+    EXPECT_NEAR(counted, static_cast<double>(index_bytes), 0.03 * static_cast<double>(index_bytes))
+        << "the bound counted " << counted << " bytes for an index of " << index_bytes
+        << " (a ruler line, " << ruler_line_bytes << " bytes)";
 }
 
 } // namespace

@@ -1,8 +1,14 @@
+#include "catalog/keyed_hash.h"
 #include "catalog/msgtab.h"
 #include "platform/platform.h"
 #include "platform/test/test_platform.h"
 
+#include "tests/support/fnv_colliding_keys.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <map>
 #include <string>
@@ -127,38 +133,173 @@ TEST_F(msgtab, a_large_table_keeps_the_rules_of_its_chains)
     EXPECT_EQ(answering("again "), many_keys);
 }
 
-TEST_F(msgtab, an_index_without_memory_leaves_every_key_stored)
+TEST_F(msgtab, an_index_without_memory_is_kept_and_takes_no_new_key)
 {
-    // The heap calls beyond a record's three (record, key, text) are the
-    // index's, made or grown: each fails in turn. The key is stored all the
-    // same, and every known key is found, by the chains where need be: also
-    // the key just stored, given again at once, before the index is tried
-    // anew.
-    auto insert_each_twice = [](long *stored_twice) {
-        for (int i = 0; i < many_keys; ++i) {
-            msgtab_insert(key_of(i).c_str(), "first");
-            size_t blocks = test_live_blocks();
-            msgtab_insert(key_of(i).c_str(), ("second " + std::to_string(i)).c_str());
-            *stored_twice += test_live_blocks() != blocks;
-        }
-    };
+    // The heap calls of an insert beyond a record's three (record, key,
+    // text) are the index's, made or grown, and come first: each fails in
+    // turn. That insert stores nothing; the index stays as it was, every
+    // key before is found with its text, known keys still take a new text,
+    // and no new key is taken after, nor is any heap call made for one.
     std::vector<long> index_calls;
     for (int i = 0; i < many_keys; ++i) {
         long before = test_heap_calls();
         msgtab_insert(key_of(i).c_str(), "first");
-        for (long call = before + 4; call <= test_heap_calls(); ++call)
-            index_calls.push_back(call);
-        msgtab_insert(key_of(i).c_str(), "second");
+        if (test_heap_calls() - before > 3)
+            index_calls.push_back(before + 1);
     }
     ASSERT_GE(index_calls.size(), 2u) << "the index was not made and grown";
     for (long failing : index_calls) {
         test_platform_reset();
         test_fail_heap_call(failing);
-        long stored_twice = 0;
-        insert_each_twice(&stored_twice);
-        EXPECT_EQ(stored_twice, 0) << "heap call " << failing << ": keys stored twice";
-        EXPECT_EQ(answering("second "), many_keys) << "heap call " << failing;
+        int failed_at = -1;
+        size_t index_before = 0;
+        for (int i = 0; i < many_keys && failed_at < 0; ++i) {
+            index_before = msgtab_index_bytes();
+            if (msgtab_insert(key_of(i).c_str(), ("second " + std::to_string(i)).c_str()) == nullptr)
+                failed_at = i;
+        }
+        ASSERT_GE(failed_at, 0) << "heap call " << failing << " failed no insert";
+        EXPECT_EQ(msgtab_index_bytes(), index_before) << "heap call " << failing;
+        EXPECT_EQ(msgtab_fetch(key_of(failed_at).c_str()), nullptr) << "heap call " << failing;
+        EXPECT_EQ(answering("second "), failed_at) << "heap call " << failing;
+        long calls = test_heap_calls();
+        size_t blocks = test_live_blocks();
+        for (int i = failed_at; i < many_keys; ++i)
+            EXPECT_EQ(msgtab_insert(key_of(i).c_str(), "later"), nullptr) << key_of(i);
+        EXPECT_EQ(test_heap_calls(), calls) << "heap call " << failing << ": a refused key's heap calls";
+        EXPECT_EQ(test_live_blocks(), blocks);
+        ASSERT_NE(msgtab_insert(key_of(0).c_str(), "third"), nullptr) << "heap call " << failing;
+        EXPECT_STREQ(msgtab_fetch(key_of(0).c_str())->text, "third");
     }
+}
+
+TEST_F(msgtab, the_index_stays_at_most_three_quarters_full)
+{
+    // A fuller index of linear probing finds a key in ever more steps (a
+    // full one, never an absent one): after every insert, the index has a
+    // third more slots than records, or none below its first size.
+    const size_t slot = sizeof(msgtab_entry *);
+    size_t too_full = 0;
+    for (int i = 0; i < 3 * many_keys; ++i) {
+        ASSERT_NE(msgtab_insert(key_of(i).c_str(), "x"), nullptr);
+        size_t records = static_cast<size_t>(i) + 1;
+        size_t slots = msgtab_index_bytes() / slot;
+        too_full += slots != 0 && slots / 4 * 3 < records;
+    }
+    EXPECT_GT(msgtab_index_bytes(), 3u * many_keys * slot) << "the index did not grow with the table";
+    EXPECT_EQ(too_full, 0u) << "inserts after which the index was over three quarters full";
+}
+
+/* The seconds that inserting `keys`, each once, takes into a new table,
+ * under `secret` (none: the test platform's own): the least of `runs` runs,
+ * as a busy machine can only slow one down. */
+double seconds_to_insert(const std::vector<std::string> &keys, int runs, const uint8_t *secret = nullptr)
+{
+    double least = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        test_platform_reset();
+        if (secret != nullptr)
+            test_set_run_secret(secret);
+        auto start = std::chrono::steady_clock::now();
+        for (const std::string &key : keys)
+            msgtab_insert(key.c_str(), "");
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        least = std::min(least, took.count());
+    }
+    return least;
+}
+
+TEST_F(msgtab, keys_made_to_collide_in_an_unkeyed_hash_load_as_fast_as_random_keys)
+{
+    // 10,000 keys of one FNV-1a hash, which the index once took its slot
+    // from: there they shared one slot, and each insert stepped past all
+    // the keys before it (50 million steps, a second). The index's hash is
+    // keyed with the run's secret, unknown to whoever wrote the keys: they
+    // load as random keys of their length do. (Keys that collide in the
+    // keyed hash cannot be made without the key; keys of one slot, for one
+    // size of the index and a known key, tell nothing of another key.)
+    const size_t count = 10000;
+    std::vector<std::string> colliding = fnv_colliding::keys(count);
+    std::vector<std::string> random = fnv_colliding::random_keys(count, colliding[0].size());
+    double random_seconds = seconds_to_insert(random, 3);
+    double colliding_seconds = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        colliding_seconds = seconds_to_insert(colliding, 1);
+        if (colliding_seconds <= 4 * random_seconds + 0.002)
+            break;
+    }
+    EXPECT_LE(colliding_seconds, 4 * random_seconds + 0.002)
+        << colliding_seconds << " s for the colliding keys, " << random_seconds << " s for random ones";
+
+    // The test platform's secret, another, and none: the same keys, each
+    // stored once and found.
+    const uint8_t other[16] = {0xff, 0, 0xee, 1, 0xdd, 2, 0xcc, 3, 0xbb, 4, 0xaa, 5, 0x99, 6, 0x88, 7};
+    for (int secret = 0; secret < 3; ++secret) {
+        test_platform_reset();
+        if (secret > 0)
+            test_set_run_secret(secret == 1 ? other : nullptr);
+        for (const std::string &key : colliding)
+            msgtab_insert(key.c_str(), "first");
+        size_t blocks = test_live_blocks();
+        for (const std::string &key : colliding)
+            msgtab_insert(key.c_str(), key.c_str());
+        EXPECT_EQ(test_live_blocks(), blocks) << "a known key got a record of its own";
+        size_t right = 0;
+        for (const std::string &key : colliding)
+            right += msgtab_fetch(key.c_str()) != nullptr && msgtab_fetch(key.c_str())->text == key;
+        EXPECT_EQ(right, count) << "secret " << secret;
+    }
+}
+
+TEST_F(msgtab, the_index_takes_its_slots_from_the_run_s_secret)
+{
+    // With the secret known, as here, keys of one slot can be found: 3,000
+    // keys (a long prefix that each step past a key compares, then random
+    // characters) whose hash under that secret falls on slot 0 of the index
+    // of 4,096 slots (which holds up to 3,072 records), and of 2,048 before
+    // it. Under that secret they pile up in one run of slots, each insert
+    // stepping past the keys before; under another they load as random keys
+    // do.
+    const uint8_t known[16] = {0x13, 0x57, 0x9b, 0xdf, 0x24, 0x68, 0xac, 0xe0,
+                               0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    const uint8_t other[16] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
+                               0xe0, 0xac, 0x68, 0x24, 0xdf, 0x9b, 0x57, 0x13};
+    const size_t count = 3000;
+    keyed_hash_key key = keyed_hash_key_from_secret(known);
+    std::vector<std::string> one_slot;
+    fnv_colliding::random_text random(7);
+    const std::string prefix(48, 'p');
+    while (one_slot.size() < count) {
+        std::string candidate = prefix + random.next(8);
+        if ((keyed_hash(key, candidate.c_str()) & 4095) == 0)
+            one_slot.push_back(candidate);
+    }
+    std::vector<std::string> random_keys;
+    for (const std::string &tail : fnv_colliding::random_keys(count, 8))
+        random_keys.push_back(prefix + tail);
+    double random_seconds = seconds_to_insert(random_keys, 3, known);
+    double known_seconds = seconds_to_insert(one_slot, 3, known);
+    EXPECT_EQ(msgtab_index_bytes(), 4096 * sizeof(msgtab_entry *));
+    double other_seconds = seconds_to_insert(one_slot, 3, other);
+    EXPECT_GT(known_seconds, 5 * random_seconds)
+        << "keys of one slot under the known secret: " << known_seconds << " s, random keys "
+        << random_seconds << " s: the index did not take its slots from the secret";
+    EXPECT_LT(other_seconds, 4 * random_seconds + 0.001)
+        << "the same keys under another secret: " << other_seconds << " s";
+}
+
+TEST_F(msgtab, the_secret_is_asked_for_when_the_index_is_made)
+{
+    // A catalog of some dozen texts has no index, and no need of a secret:
+    // nothing of it costs a run's start. The index asks once.
+    for (int i = 0; i < 1000; ++i)
+        msgtab_insert(key_of(i).c_str(), "x");
+    EXPECT_EQ(test_run_secret_calls(), 0u);
+    EXPECT_EQ(msgtab_index_bytes(), 0u);
+    for (int i = 1000; i < many_keys; ++i)
+        msgtab_insert(key_of(i).c_str(), "x");
+    EXPECT_GT(msgtab_index_bytes(), 0u);
+    EXPECT_EQ(test_run_secret_calls(), 1u);
 }
 
 TEST_F(msgtab, missing_text_is_stored_empty_and_copies_are_its_own)
