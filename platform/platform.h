@@ -170,7 +170,7 @@ const char *platform_installed_catalog_folder(void);
  * that index, at a thousand keys: an ordinary run never asks. POSIX: on
  * Linux the random bytes the kernel hands every process at its start (the
  * auxiliary vector's AT_RANDOM), no system call; elsewhere /dev/urandom.
- * Windows: the system's generator (bcrypt.dll, loaded then). DOS: no index,
+ * Windows: the system's generator (msvcrt's rand_s). DOS: no index,
  * so none is asked for. */
 bool platform_run_secret(uint8_t secret[16]);
 
