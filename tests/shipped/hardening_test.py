@@ -6,7 +6,8 @@ An ELF program has full RELRO: a GNU_RELRO segment that covers the whole GOT
 where it has a dynamic section, immediate binding (BIND_NOW, or NOW in
 FLAGS_1), without which the PLT's part of the GOT must stay writable. A
 Windows program has the DLL characteristics DYNAMIC_BASE (ASLR),
-HIGH_ENTROPY_VA (ASLR over 64-bit addresses) and NX_COMPAT. With --archive,
+HIGH_ENTROPY_VA (ASLR over 64-bit addresses) and NX_COMPAT, and imports no
+DLL of MinGW's run-time (it is linked statically). With --archive,
 the program's own functions (those the project's static libraries define)
 carry stack canaries: at least one of them checks its canary (calls
 __stack_chk_fail, or reads x86-64 glibc's guard at %fs:0x28); which ones do
@@ -73,7 +74,15 @@ def pe_faults(objdump, program, name):
     for flag in PE_WANTED:
         if flag not in flags:
             fault(f"{name}: DllCharacteristics {found[1] if found else '?'} lack {flag}")
-    return ", ".join(sorted(flags & set(PE_WANTED)))
+    # The stack protector's guard and handler come from GCC's libssp, linked
+    # in statically as the rest of the run-time is: the program imports the
+    # system's DLLs alone (ADVAPI32.dll's random numbers seed the guard),
+    # none of MinGW's (libssp-0.dll, libstdc++-6.dll, libgcc_s_seh-1.dll).
+    dlls = re.findall(r"^\s*DLL Name: (\S+)$", headers, re.M)
+    for dll in dlls:
+        if dll.lower().startswith("lib"):
+            fault(f"{name} needs {dll}, which is no DLL of the system's")
+    return f"{', '.join(sorted(flags & set(PE_WANTED)))}; imports {', '.join(dlls)}"
 
 
 def own_functions(nm, archives):
