@@ -97,7 +97,7 @@ def own_functions(nm, archives):
 
 
 FUNCTION = re.compile(r"^[0-9a-f]+ <([^>]+)>:$")
-CANARY = re.compile(r"<_*stack_chk_fail|%fs:0x28\b")
+CANARY = re.compile(r"<[^>]*\b__stack_chk_fail|%fs:0x28\b")
 
 
 def canary_faults(objdump, nm, program, archives, name):
