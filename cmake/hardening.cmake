@@ -31,11 +31,15 @@ function(zolb_harden)
   set(taken "")
   set(compile "")
   set(link "")
-  # The trials take the builder's flags of this build type, all but g++'s
-  # -Werror=missing-profile of a profile-guided build, whose profile holds
-  # nothing of a trial.
+  # The trials take the builder's flags of this build type, all but the
+  # profile of a profile-guided build (-fprofile-use, g++'s
+  # -Werror=missing-profile), which holds nothing of a trial: its warnings
+  # would fail the trial of _FORTIFY_SOURCE, and the build that uses the
+  # profile would then not be the one that made it.
   set(builder_cxx_flags "${CMAKE_CXX_FLAGS}")
-  string(REGEX REPLACE "(^| )-Werror=missing-profile( |$)" " " CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}")
+  separate_arguments(words UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  list(FILTER words EXCLUDE REGEX "^(-Werror=missing-profile|-fprofile-use(=.*)?)$")
+  list(JOIN words " " CMAKE_CXX_FLAGS)
   set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
   set(CMAKE_REQUIRED_QUIET ON)
 
