@@ -42,6 +42,7 @@ RELRO = re.compile(r"^\s*GNU_RELRO\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x[0-9a-f]+\s
 
 def elf_relro_faults(readelf, program, name):
     """Full RELRO, as above; returns what was seen, for the summary."""
+    before = len(FAULTS)
     sections = {s: (int(a, 16), int(a, 16) + int(n, 16))
                 for s, a, n in SECTION.findall(output(readelf, "-S", "-W", program))}
     relro = [(int(a, 16), int(a, 16) + int(n, 16))
@@ -54,14 +55,15 @@ def elf_relro_faults(readelf, program, name):
             if end > start and not any(lo <= start and end <= hi for lo, hi in relro):
                 fault(f"{name}: {section} ({start:#x} to {end:#x}) lies outside GNU_RELRO "
                       f"({', '.join(f'{lo:#x} to {hi:#x}' for lo, hi in relro) or 'none'}): it stays writable")
+    relro_seen = "GNU_RELRO over the GOT" if len(FAULTS) == before else "the GOT not all in GNU_RELRO"
     dynamic = output(readelf, "-d", "-W", program)
     if "There is no dynamic section" in dynamic:
-        return "GNU_RELRO over the GOT; no dynamic section, nothing bound lazily"
+        return f"{relro_seen}; no dynamic section, nothing bound lazily"
     if not re.search(r"\(FLAGS\)\s+.*\bBIND_NOW\b|\(FLAGS_1\)\s+.*\bNOW\b", dynamic):
         fault(f"{name}: no BIND_NOW in its dynamic section: the PLT's slots are bound lazily, "
               f"and stay writable")
-        return "no BIND_NOW"
-    return "GNU_RELRO over the GOT, BIND_NOW"
+        return f"{relro_seen}, no BIND_NOW"
+    return f"{relro_seen}, BIND_NOW"
 
 
 PE_WANTED = ("DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT")
