@@ -163,8 +163,9 @@ chroot "$root" lintian -EvIL +pedantic --fail-on error,warning "$inside/$name.ch
 chroot "$root" dpkg-deb -x "$inside/$name.deb" "$inside/unpacked"
 # PIE, the stack protector, RELRO and BIND_NOW are required. Not fortify: the
 # one fortifiable call, read(), writes into buffers the compiler cannot size
-# (see debian/zolb.lintian-overrides); nor control-flow protection, which is no
-# hardening flag of Debian 12's dpkg-buildflags.
+# (see debian/zolb.lintian-overrides); nor control-flow protection: the
+# program's own code is built with it (cmake/hardening.cmake), but Debian 12's
+# C start files are not, so no program of the system is marked for it.
 chroot "$root" hardening-check --nofortify --nocfprotection "$inside/unpacked/usr/bin/zolb"
 # The as-installed test: autopkgtest installs the package, runs
 # debian/tests/, and dpkg removes the package again, which must leave nothing.
