@@ -25,8 +25,9 @@ import tarfile
 import tempfile
 from pathlib import Path
 
+from hardening_test import elf_relro_faults  # beside this file, as shipped_support is
+
 sys.path.insert(0, str(Path(__file__).parent))
-from hardening_test import elf_relro_faults  # noqa: E402
 from shipped_support import FAULTS, cache_value, fault  # noqa: E402
 
 
