@@ -2,7 +2,8 @@
 """The packages, against the tree `cmake --install` makes from a configured
 build under its prefix (links and all). The .tar.gz, made by CPack from that
 build, holds exactly that tree and is named for the processor of its program
-as Debian names it (zolb-VERSION-linux-arm64.tar.gz); a cross build's program
+as Debian names it (zolb-VERSION-linux-arm64.tar.gz), whose program has full
+RELRO as packed (hardening_test.py); a cross build's program
 runs through its emulator (--emulator). The .deb that debian/ makes (given
 with --deb) holds it as Debian lays it out: the man page gzipped, the licence only in the
 machine-readable copyright file, the Debian changelog; its control fields are
@@ -23,6 +24,8 @@ import sys
 import tarfile
 import tempfile
 from pathlib import Path
+
+from hardening_test import elf_relro_faults  # beside this file, as shipped_support is
 
 sys.path.insert(0, str(Path(__file__).parent))
 from shipped_support import cache_value, fault, finish  # noqa: E402
@@ -196,6 +199,7 @@ def check_deb(deb, installed, prefix, version, source, work):
                 fault(f"{deb.name}: the copyright file does not give the Expat licence of LICENSE")
     compare(deb.name, got, want)
     check_program(deb.name, root, prefix)
+    elf_relro_faults("readelf", str(root / prefix.lstrip("/") / "bin" / "zolb"), deb.name)
     check_user_docs(deb.name, root, prefix)
     return fields
 
@@ -208,6 +212,8 @@ def main():
     parser.add_argument("--deb", help="check this .deb, made by debian/")
     parser.add_argument("--source", default=str(Path(__file__).parents[2]))
     parser.add_argument("--version", required=True)
+    parser.add_argument("--readelf", default="readelf",
+                        help="check the .tar.gz's program for full RELRO with this readelf")
     parser.add_argument("--emulator", default="",
                         help="run the program through this command (a cross build's qemu-user)")
     parser.add_argument("--keep", default=os.environ.get("ZOLB_KEEP_PACKAGES"),
@@ -240,6 +246,9 @@ def main():
                     {f"{top.name}/{rel}": entry for rel, entry in
                      tree(work / "installed" / prefix.lstrip("/")).items()})
             check_program(tgzs[0].name, top, "/", shlex.split(args.emulator))
+            # Hardened as it is packed: CPack strips it; its canaries are
+            # checked in the build (hardening_test.py).
+            elf_relro_faults(args.readelf, str(top / "bin" / "zolb"), tgzs[0].name)
             architecture = debian_architecture(work / "installed" / prefix.lstrip("/") / "bin" / "zolb")
             if tgzs[0].name != f"zolb-{args.version}-linux-{architecture}.tar.gz":
                 fault(f"{tgzs[0].name} is not named for the processor of its program ({architecture})")

@@ -1,7 +1,9 @@
 # The installation as a package would make it: a build for /usr, its catalogs,
 # man page, the command examples of the README and docs/ (pv and parallel
 # included), an install into a temporary prefix and the .tar.gz; the program
-# built with only CMake, Ninja and a compiler; the Debian package, built twice
+# built with only CMake, Ninja and a compiler, and the .tar.gz that is kept,
+# made from that build and again by docs/building.md's recipe, which must give
+# the same bytes; the Debian package, built twice
 # from copies of the committed tree in two folders, which must be
 # byte-identical, then built in a clean build root with the tests and without,
 # which must give the same bytes, checked by lintian, hardening-check, the
@@ -21,7 +23,7 @@ mkdir -p "$packages"
 dir=build/check-install
 cmake --preset install >/dev/null
 cmake --build --preset install -j "$ZOLB_JOBS"
-ZOLB_KEEP_PACKAGES="$packages" ctest --preset install -j "$ZOLB_JOBS"
+ctest --preset install -j "$ZOLB_JOBS"
 
 # A machine with no Python and no GoogleTest still builds the program; the
 # configure says in one line that the tests are left out.
@@ -32,6 +34,22 @@ cmake -S . -B "$plain" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON \
 grep -x -- "-- Tests left out: .*" "$plain.log"
 cmake --build "$plain" -j "$ZOLB_JOBS" --target all >/dev/null
 "$plain/zolb" a b </dev/null
+# The .tar.gz that is kept, from this build of the default prefix: the one
+# docs/building.md's recipe makes. (A build for another prefix, as the install
+# preset's for /usr, makes one whose program and man page name that prefix's
+# catalog folder: other bytes under the same name.) Checked as the install
+# preset's is, then made again by the recipe's own commands in a folder of
+# their own, with the tests left in: the same bytes.
+python3 tests/shipped/package_test.py --build "$plain" --cpack cpack --version "$version" --keep "$packages"
+recipe=build/check-install-recipe
+rm -rf "$recipe"
+cmake -S . -B "$recipe" -G Ninja >/dev/null
+cmake --build "$recipe" -j "$ZOLB_JOBS" >/dev/null
+(cd "$recipe" && cpack -G TGZ >/dev/null)
+tgz=zolb-$version-linux-$(dpkg --print-architecture).tar.gz
+sha256sum "$packages/$tgz" "$recipe/$tgz"
+cmp "$packages/$tgz" "$recipe/$tgz"
+rm -rf "$recipe"
 if cmake -S . -B "$plain-on" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DZOLB_TESTS=ON \
      >/dev/null 2>&1; then
   echo "ZOLB_TESTS=ON configured without Python"; exit 1
@@ -146,8 +164,9 @@ chroot "$root" lintian -EvIL +pedantic --fail-on error,warning "$inside/$name.ch
 chroot "$root" dpkg-deb -x "$inside/$name.deb" "$inside/unpacked"
 # PIE, the stack protector, RELRO and BIND_NOW are required. Not fortify: the
 # one fortifiable call, read(), writes into buffers the compiler cannot size
-# (see debian/zolb.lintian-overrides); nor control-flow protection, which is no
-# hardening flag of Debian 12's dpkg-buildflags.
+# (see debian/zolb.lintian-overrides); nor control-flow protection: the
+# program's own code is built with it (cmake/hardening.cmake), but Debian 12's
+# C start files are not, so no program of the system is marked for it.
 chroot "$root" hardening-check --nofortify --nocfprotection "$inside/unpacked/usr/bin/zolb"
 # The as-installed test: autopkgtest installs the package, runs
 # debian/tests/, and dpkg removes the package again, which must leave nothing.
