@@ -47,13 +47,19 @@ def run(program, folder, limit_kib):
     return time.monotonic() - started, proc.returncode, proc.stdout, proc.stderr
 
 
+SANITIZER_MARKS = (b"AddressSanitizer", b"__asan_init", b"__msan_init", b"__tsan_init", b"__hwasan_init")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--directory", default=None)
     args = parser.parse_args()
+    # A sanitizer's run-time is in the program (clang) or a library it
+    # imports by its entry (g++: __asan_init in libasan.so).
     with open(args.program, "rb") as f:
-        if b"AddressSanitizer" in f.read():
+        image = f.read()
+        if any(mark in image for mark in SANITIZER_MARKS):
             print("skipped: a sanitizer's program reserves more address space than the limits")
             return SKIPPED
     if not hasattr(resource, "RLIMIT_AS"):
