@@ -44,9 +44,9 @@ __attribute__((target("avx2"))) static void translate_avx2(uint8_t *bytes, size_
 /* Written out, not left to the vectoriser: g++ vectorises the loop for
  * AVX-512 with 32-byte vectors (its preferred width), and the 64-byte compare
  * into a mask register is what this build is for. The tail, under 64 bytes,
- * is one masked load and a masked store of the matches alone: no byte past
- * the block is written, and the masked load reads none (it does not fault
- * past the end). */
+ * is the portable loop: a masked load and store would do it in one step, but
+ * clang 14 fails to compile the tail's mask under ASan with UBSan ("Cannot
+ * emit physreg copy instruction"), and the tail is a few bytes a block. */
 __attribute__((target("avx512f,avx512bw"))) static void translate_avx512bw(uint8_t *bytes,
                                                                            size_t size,
                                                                            uint8_t match,
@@ -60,12 +60,7 @@ __attribute__((target("avx512f,avx512bw"))) static void translate_avx512bw(uint8
         __mmask64 found = _mm512_cmpeq_epi8_mask(block, matches);
         _mm512_storeu_si512(bytes + i, _mm512_mask_blend_epi8(found, block, replacements));
     }
-    if (i < size) {
-        __mmask64 tail = ~static_cast<__mmask64>(0) >> (64 - (size - i));
-        __m512i block = _mm512_maskz_loadu_epi8(tail, bytes + i);
-        __mmask64 found = _mm512_mask_cmpeq_epi8_mask(tail, block, matches);
-        _mm512_mask_storeu_epi8(bytes + i, found, replacements);
-    }
+    translate_loop(bytes + i, size - i, match, replacement);
 }
 #endif
 
