@@ -25,6 +25,7 @@ import fcntl
 import os
 import pty
 import random
+import re
 import select
 import shlex
 import shutil
@@ -580,6 +581,49 @@ def check_differential(program, work, rng):
     return f"{len(sizes)} inputs, and each of 256 matches" + ("" if tr else ", no tr here")
 
 
+def check_file_blocks(program, work, rng):
+    """Into a regular file and into /dev/null, from a file, every read asks
+    for the large block (256 KiB) from the first to the last, past the
+    amount after which the copy asks for larger pipes and chooses its block
+    again: no output there is a pipe, and the block stays. Counted by strace
+    on the program as it ships (a static program ignores LD_PRELOAD)."""
+    strace = shutil.which("strace")
+    if strace is None:
+        raise Skip("no strace here")
+    if program.emulator:
+        raise Skip("strace would count the emulator's reads, not the program's")
+    block = 256 * 1024
+    size = 6 * MIB + 12345  # past the 4 MiB after which the block is chosen again
+    need_file_room(2 * size)
+    data = random_bytes(rng, size)
+    (work / "in").write_bytes(data)
+    # One read for each full block, one for the rest, one that finds the end.
+    wanted = [block] * (size // block + 2)
+    env = program.env()
+    # LeakSanitizer cannot work under a tracer (a sanitizer build).
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    for output in ("a file", "/dev/null"):
+        target = work / "out" if output == "a file" else Path(os.devnull)
+        trace = work / "reads.trace"
+        with open(work / "in", "rb") as f, open(target, "wb") as o:
+            proc = subprocess.run([strace, "-qq", "-e", "trace=read", "-s", "0", "-o", str(trace)]
+                                  + program.command("a", "_"), stdin=f, stdout=o,
+                                  stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+        if b"ptrace" in proc.stderr and b"Operation not permitted" in proc.stderr:
+            raise Skip("strace: not allowed to trace here")
+        if proc.returncode != 0 or proc.stderr:
+            raise Failure(f"into {output}: status {proc.returncode}, stderr {show(proc.stderr)}")
+        if output == "a file":
+            expect("into a file", target.read_bytes(), translated(data, 0x61, 0x5f))
+        asked = [int(m.group(1)) for m in
+                 re.finditer(r"^read\(0, .*, (\d+)\)\s+= -?\d+", trace.read_text(), re.M)]
+        if asked != wanted:
+            sizes = {n: asked.count(n) for n in sorted(set(asked))}
+            raise Failure(f"into {output}, {size} bytes from a file: {len(asked)} reads asking "
+                          f"for {sizes} bytes, wanted {len(wanted)} of {block}")
+    return f"{len(wanted)} reads of {block} bytes each way"
+
+
 CHECKS = {
     "short_writes": check_short_writes,
     "stop_and_continue": check_stop_and_continue,
@@ -589,6 +633,7 @@ CHECKS = {
     "proc_input": check_proc_input,
     "endless_into_full": check_endless_into_full,
     "differential": check_differential,
+    "file_blocks": check_file_blocks,
 }
 
 
