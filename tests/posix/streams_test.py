@@ -3,7 +3,8 @@
 short and interrupted writes and reads, a pipeline stopped and continued, a
 read error in a catalog, the end of input typed at a terminal, EIO on
 standard input, /proc files (size 0), an endless input into a full device,
-and the copy against plain references on random bytes and pairs.
+the copy against plain references on random bytes and pairs, and the size
+of every read into a file and /dev/null (by strace).
 
     streams_test.py --program PATH --version VERSION [--shim PATH] [--preloadable PATH]
                     [--emulator COMMAND] [--only CHECK] [--seed N]
