@@ -4,7 +4,7 @@ short and interrupted writes and reads, a pipeline stopped and continued, a
 read error in a catalog, the end of input typed at a terminal, EIO on
 standard input, /proc files (size 0), an endless input into a full device,
 the copy against plain references on random bytes and pairs, and the size
-of every read into a file and /dev/null (by strace).
+of every read into a file, /dev/null and a large pipe (by strace).
 
     streams_test.py --program PATH --version VERSION [--shim PATH] [--preloadable PATH]
                     [--emulator COMMAND] [--only CHECK] [--seed N]
@@ -35,6 +35,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 from pathlib import Path
 
@@ -248,6 +249,7 @@ def check_short_writes(program, work, rng):
                 require_logged(log, *logged)
 
 
+F_SETPIPE_SZ = 1031
 F_GETPIPE_SZ = 1032
 
 
@@ -582,12 +584,40 @@ def check_differential(program, work, rng):
     return f"{len(sizes)} inputs, and each of 256 matches" + ("" if tr else ", no tr here")
 
 
+def drained_pipe(size):
+    """A pipe of `size` bytes, its reading end drained by a thread into a
+    list: (write end, thread, the list); None where the pipe cannot be made
+    that large (pipe-max-size, or the user's pipe pages used up)."""
+    read_end, write_end = os.pipe()
+    try:
+        fcntl.fcntl(write_end, F_SETPIPE_SZ, size)
+    except OSError:
+        os.close(read_end)
+        os.close(write_end)
+        return None
+    if fcntl.fcntl(write_end, F_GETPIPE_SZ) != size:
+        os.close(read_end)
+        os.close(write_end)
+        return None
+    pieces = []
+
+    def drain():
+        with os.fdopen(read_end, "rb", buffering=0) as f:
+            while chunk := f.read(MIB):
+                pieces.append(chunk)
+
+    thread = threading.Thread(target=drain, daemon=True)
+    thread.start()
+    return write_end, thread, pieces
+
+
 def check_file_blocks(program, work, rng):
-    """Into a regular file and into /dev/null, from a file, every read asks
-    for the large block (256 KiB) from the first to the last, past the
-    amount after which the copy asks for larger pipes and chooses its block
-    again: no output there is a pipe, and the block stays. Counted by strace
-    on the program as it ships (a static program ignores LD_PRELOAD)."""
+    """Into a regular file, into /dev/null and into a pipe of 256 KiB, from a
+    file, every read asks for the large block (256 KiB) from the first to the
+    last, past the amount after which the copy asks for larger pipes and
+    chooses its block again: standard output's own kind and pipe size choose
+    it, and it stays. Counted by strace on the program as it ships (a static
+    program ignores LD_PRELOAD)."""
     strace = shutil.which("strace")
     if strace is None:
         raise Skip("no strace here")
@@ -598,31 +628,47 @@ def check_file_blocks(program, work, rng):
     need_file_room(2 * size)
     data = random_bytes(rng, size)
     (work / "in").write_bytes(data)
+    wanted_output = translated(data, 0x61, 0x5f)
     # One read for each full block, one for the rest, one that finds the end.
     wanted = [block] * (size // block + 2)
     env = program.env()
     # LeakSanitizer cannot work under a tracer (a sanitizer build).
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-    for output in ("a file", "/dev/null"):
-        target = work / "out" if output == "a file" else Path(os.devnull)
+    outputs = ["a file", "/dev/null", "a pipe of 256 KiB"]
+    for output in outputs:
         trace = work / "reads.trace"
-        with open(work / "in", "rb") as f, open(target, "wb") as o:
-            proc = subprocess.run([strace, "-qq", "-e", "trace=read", "-s", "0", "-o", str(trace)]
-                                  + program.command("a", "_"), stdin=f, stdout=o,
-                                  stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+        drained = None
+        if output == "a pipe of 256 KiB":
+            drained = drained_pipe(block)
+            if drained is None:
+                raise Skip("no pipe of 256 KiB here (pipe-max-size, or the user's pipe pages)")
+            target = drained[0]
+        else:
+            target = os.open(work / "out" if output == "a file" else os.devnull,
+                             os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        try:
+            with open(work / "in", "rb") as f:
+                proc = subprocess.run([strace, "-qq", "-e", "trace=read", "-s", "0", "-o", str(trace)]
+                                      + program.command("a", "_"), stdin=f, stdout=target,
+                                      stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+        finally:
+            os.close(target)
+        if drained:
+            drained[1].join(TIMEOUT)
         if b"ptrace" in proc.stderr and b"Operation not permitted" in proc.stderr:
             raise Skip("strace: not allowed to trace here")
         if proc.returncode != 0 or proc.stderr:
             raise Failure(f"into {output}: status {proc.returncode}, stderr {show(proc.stderr)}")
-        if output == "a file":
-            expect("into a file", target.read_bytes(), translated(data, 0x61, 0x5f))
+        if output != "/dev/null":
+            came = b"".join(drained[2]) if drained else (work / "out").read_bytes()
+            expect(f"into {output}", came, wanted_output)
         asked = [int(m.group(1)) for m in
                  re.finditer(r"^read\(0, .*, (\d+)\)\s+= -?\d+", trace.read_text(), re.M)]
         if asked != wanted:
             sizes = {n: asked.count(n) for n in sorted(set(asked))}
             raise Failure(f"into {output}, {size} bytes from a file: {len(asked)} reads asking "
                           f"for {sizes} bytes, wanted {len(wanted)} of {block}")
-    return f"{len(wanted)} reads of {block} bytes each way"
+    return f"{len(wanted)} reads of {block} bytes into each of {', '.join(outputs)}"
 
 
 CHECKS = {
