@@ -22,6 +22,7 @@ check failed, 77 when every check run was skipped, else 0."""
 import argparse
 import array
 import contextlib
+import errno
 import fcntl
 import os
 import pty
@@ -629,28 +630,38 @@ def check_file_blocks(program, work, rng):
     data = random_bytes(rng, size)
     (work / "in").write_bytes(data)
     wanted_output = translated(data, 0x61, 0x5f)
-    # One read for each full block, one for the rest, one that finds the end.
-    wanted = [block] * (size // block + 2)
     env = program.env()
     # LeakSanitizer cannot work under a tracer (a sanitizer build).
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-    outputs = ["a file", "/dev/null", "a pipe of 256 KiB"]
-    for output in outputs:
+    # (output, its block): a pipe that may not grow (F_SETPIPE_SZ refused by
+    # the preloaded library) keeps the small block of Linux's default pipe.
+    outputs = [("a file", block), ("/dev/null", block), ("a pipe of 256 KiB", block),
+               ("a pipe of 64 KiB, larger ones refused", 64 * 1024)]
+    for output, output_block in outputs:
+        # One read for each full block, one for the rest, one that finds the end.
+        wanted = [output_block] * (size // output_block + 2)
         trace = work / "reads.trace"
         drained = None
-        if output == "a pipe of 256 KiB":
-            drained = drained_pipe(block)
+        run_env, command = env, program.command("a", "_")
+        if output.startswith("a pipe"):
+            if "refused" in output:
+                run_env = program.shim_env(work / "shim.log", IO_SHIM_REFUSE_PIPE_SIZE=str(errno.EPERM))
+                run_env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"]
+                command = program.command("a", "_", preload=run_env["LD_PRELOAD"] if program.emulator
+                                          else None, program=program.preloadable)
+            drained = drained_pipe(output_block)
             if drained is None:
-                raise Skip("no pipe of 256 KiB here (pipe-max-size, or the user's pipe pages)")
+                raise Skip(f"no pipe of {output_block} bytes here (pipe-max-size, or the user's "
+                           f"pipe pages)")
             target = drained[0]
         else:
             target = os.open(work / "out" if output == "a file" else os.devnull,
                              os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
         try:
             with open(work / "in", "rb") as f:
-                proc = subprocess.run([strace, "-qq", "-e", "trace=read", "-s", "0", "-o", str(trace)]
-                                      + program.command("a", "_"), stdin=f, stdout=target,
-                                      stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+                proc = subprocess.run([strace, "-qq", "-e", "trace=read,fcntl", "-s", "0", "-o",
+                                       str(trace)] + command, stdin=f, stdout=target,
+                                      stderr=subprocess.PIPE, env=run_env, timeout=TIMEOUT)
         finally:
             os.close(target)
         if drained:
@@ -659,16 +670,24 @@ def check_file_blocks(program, work, rng):
             raise Skip("strace: not allowed to trace here")
         if proc.returncode != 0 or proc.stderr:
             raise Failure(f"into {output}: status {proc.returncode}, stderr {show(proc.stderr)}")
+        if "refused" in output:
+            require_logged(work / "shim.log", "pipe size refused on fd 1")
         if output != "/dev/null":
             came = b"".join(drained[2]) if drained else (work / "out").read_bytes()
             expect(f"into {output}", came, wanted_output)
-        asked = [int(m.group(1)) for m in
-                 re.finditer(r"^read\(0, .*, (\d+)\)\s+= -?\d+", trace.read_text(), re.M)]
+        traced = trace.read_text()
+        asked = [int(m.group(1)) for m in re.finditer(r"^read\(0, .*, (\d+)\)\s+= -?\d+", traced, re.M)]
         if asked != wanted:
             sizes = {n: asked.count(n) for n in sorted(set(asked))}
             raise Failure(f"into {output}, {size} bytes from a file: {len(asked)} reads asking "
-                          f"for {sizes} bytes, wanted {len(wanted)} of {block}")
-    return f"{len(wanted)} reads of {block} bytes into each of {', '.join(outputs)}"
+                          f"for {sizes} bytes, wanted {len(wanted)} of {output_block}")
+        # The pipes' sizes are asked for once at the start and once when the
+        # copy has moved enough, not again at every read.
+        sized = len(re.findall(r"^fcntl\(\d+, F_[GS]ETPIPE_SZ", traced, re.M))
+        if sized > 5:
+            raise Failure(f"into {output}: {sized} calls that ask for or set a pipe's size, "
+                          f"wanted at most 5")
+    return f"{size} bytes in blocks of 256 and 64 KiB into {', '.join(o for o, _ in outputs)}"
 
 
 CHECKS = {
