@@ -3,7 +3,8 @@
 short and interrupted writes and reads, a pipeline stopped and continued, a
 read error in a catalog, the end of input typed at a terminal, EIO on
 standard input, /proc files (size 0), an endless input into a full device,
-and the copy against plain references on random bytes and pairs.
+the copy against plain references on random bytes and pairs, and the size
+of every read into a file, /dev/null and a large pipe (by strace).
 
     streams_test.py --program PATH --version VERSION [--shim PATH] [--preloadable PATH]
                     [--emulator COMMAND] [--only CHECK] [--seed N]
@@ -21,10 +22,12 @@ check failed, 77 when every check run was skipped, else 0."""
 import argparse
 import array
 import contextlib
+import errno
 import fcntl
 import os
 import pty
 import random
+import re
 import select
 import shlex
 import shutil
@@ -33,6 +36,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 from pathlib import Path
 
@@ -246,6 +250,7 @@ def check_short_writes(program, work, rng):
                 require_logged(log, *logged)
 
 
+F_SETPIPE_SZ = 1031
 F_GETPIPE_SZ = 1032
 
 
@@ -580,6 +585,111 @@ def check_differential(program, work, rng):
     return f"{len(sizes)} inputs, and each of 256 matches" + ("" if tr else ", no tr here")
 
 
+def drained_pipe(size):
+    """A pipe of `size` bytes, its reading end drained by a thread into a
+    list: (write end, thread, the list); None where the pipe cannot be made
+    that large (pipe-max-size, or the user's pipe pages used up)."""
+    read_end, write_end = os.pipe()
+    try:
+        fcntl.fcntl(write_end, F_SETPIPE_SZ, size)
+    except OSError:
+        os.close(read_end)
+        os.close(write_end)
+        return None
+    if fcntl.fcntl(write_end, F_GETPIPE_SZ) != size:
+        os.close(read_end)
+        os.close(write_end)
+        return None
+    pieces = []
+
+    def drain():
+        with os.fdopen(read_end, "rb", buffering=0) as f:
+            while chunk := f.read(MIB):
+                pieces.append(chunk)
+
+    thread = threading.Thread(target=drain, daemon=True)
+    thread.start()
+    return write_end, thread, pieces
+
+
+def check_file_blocks(program, work, rng):
+    """Into a regular file, into /dev/null and into a pipe of 256 KiB, from a
+    file, every read asks for the large block (256 KiB) from the first to the
+    last, past the amount after which the copy asks for larger pipes and
+    chooses its block again: standard output's own kind and pipe size choose
+    it, and it stays. Counted by strace on the program as it ships (a static
+    program ignores LD_PRELOAD)."""
+    strace = shutil.which("strace")
+    if strace is None:
+        raise Skip("no strace here")
+    if program.emulator:
+        raise Skip("strace would count the emulator's reads, not the program's")
+    block = 256 * 1024
+    size = 6 * MIB + 12345  # past the 4 MiB after which the block is chosen again
+    need_file_room(2 * size)
+    data = random_bytes(rng, size)
+    (work / "in").write_bytes(data)
+    wanted_output = translated(data, 0x61, 0x5f)
+    env = program.env()
+    # LeakSanitizer cannot work under a tracer (a sanitizer build).
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    # (output, its block): a pipe that may not grow (F_SETPIPE_SZ refused by
+    # the preloaded library) keeps the small block of Linux's default pipe.
+    outputs = [("a file", block), ("/dev/null", block), ("a pipe of 256 KiB", block),
+               ("a pipe of 64 KiB, larger ones refused", 64 * 1024)]
+    for output, output_block in outputs:
+        # One read for each full block, one for the rest, one that finds the end.
+        wanted = [output_block] * (size // output_block + 2)
+        trace = work / "reads.trace"
+        drained = None
+        run_env, command = env, program.command("a", "_")
+        if output.startswith("a pipe"):
+            if "refused" in output:
+                run_env = program.shim_env(work / "shim.log", IO_SHIM_REFUSE_PIPE_SIZE=str(errno.EPERM))
+                run_env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"]
+                command = program.command("a", "_", preload=run_env["LD_PRELOAD"] if program.emulator
+                                          else None, program=program.preloadable)
+            drained = drained_pipe(output_block)
+            if drained is None:
+                raise Skip(f"no pipe of {output_block} bytes here (pipe-max-size, or the user's "
+                           f"pipe pages)")
+            target = drained[0]
+        else:
+            target = os.open(work / "out" if output == "a file" else os.devnull,
+                             os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        try:
+            with open(work / "in", "rb") as f:
+                proc = subprocess.run([strace, "-qq", "-e", "trace=read,fcntl", "-s", "0", "-o",
+                                       str(trace)] + command, stdin=f, stdout=target,
+                                      stderr=subprocess.PIPE, env=run_env, timeout=TIMEOUT)
+        finally:
+            os.close(target)
+        if drained:
+            drained[1].join(TIMEOUT)
+        if b"ptrace" in proc.stderr and b"Operation not permitted" in proc.stderr:
+            raise Skip("strace: not allowed to trace here")
+        if proc.returncode != 0 or proc.stderr:
+            raise Failure(f"into {output}: status {proc.returncode}, stderr {show(proc.stderr)}")
+        if "refused" in output:
+            require_logged(work / "shim.log", "pipe size refused on fd 1")
+        if output != "/dev/null":
+            came = b"".join(drained[2]) if drained else (work / "out").read_bytes()
+            expect(f"into {output}", came, wanted_output)
+        traced = trace.read_text()
+        asked = [int(m.group(1)) for m in re.finditer(r"^read\(0, .*, (\d+)\)\s+= -?\d+", traced, re.M)]
+        if asked != wanted:
+            sizes = {n: asked.count(n) for n in sorted(set(asked))}
+            raise Failure(f"into {output}, {size} bytes from a file: {len(asked)} reads asking "
+                          f"for {sizes} bytes, wanted {len(wanted)} of {output_block}")
+        # The pipes' sizes are asked for once at the start and once when the
+        # copy has moved enough, not again at every read.
+        sized = len(re.findall(r"^fcntl\(\d+, F_[GS]ETPIPE_SZ", traced, re.M))
+        if sized > 5:
+            raise Failure(f"into {output}: {sized} calls that ask for or set a pipe's size, "
+                          f"wanted at most 5")
+    return f"{size} bytes in blocks of 256 and 64 KiB into {', '.join(o for o, _ in outputs)}"
+
+
 CHECKS = {
     "short_writes": check_short_writes,
     "stop_and_continue": check_stop_and_continue,
@@ -589,6 +699,7 @@ CHECKS = {
     "proc_input": check_proc_input,
     "endless_into_full": check_endless_into_full,
     "differential": check_differential,
+    "file_blocks": check_file_blocks,
 }
 
 
