@@ -42,10 +42,11 @@ msgtab_entry *msgtab_fetch(const char *key)
  * that 100,000 of them took 77 s to load. SipHash keyed by a secret is a
  * pseudorandom function: without the key, keys that collide in it cannot be
  * found, nor chained, other than by luck, and nothing the program writes
- * depends on the slots, to give the key away. The secret is asked for when the
- * index is first made, never at start-up, and the index's key is made
- * from it (keyed_hash_key_from_secret), not the secret itself. A system that gives no secret gets a fixed key: an index as
- * aimable as the one before, but no worse.
+ * depends on the slots, to give the key away. The secret is asked for when
+ * the index is first made, never at start-up, and the index's key is made
+ * from it (keyed_hash_key_from_secret), not the secret itself. A system that
+ * gives no secret gets a fixed key: an index as aimable as the one before,
+ * but no worse.
  *
  * A table of a few dozen texts, as a real catalog is, walks its short chains
  * and has no index: it is made when the table reaches INDEX_FIRST records,

@@ -70,10 +70,11 @@ void platform_stderr_write(const char *bytes, size_t size);
  * translation in place. A system that cannot tell two streams of one file
  * apart answers false; one that knows them for one file but cannot see
  * whether the output appends, or where either stream stands, answers true
- * (a refusal loses nothing; a copy that reads its output back does). Changes nothing another process
- * can see where the system compares the two streams without moving anything
- * (POSIX: kcmp); where it cannot, a position moved to find the answer is put
- * back at once, and a process that shares it may see the move in between. */
+ * (a refusal loses nothing; a copy that reads its output back does).
+ * Changes nothing another process can see where the system compares the two
+ * streams without moving anything (POSIX: kcmp); where it cannot, a position
+ * moved to find the answer is put back at once, and a process that shares it
+ * may see the move in between. */
 bool platform_input_is_output(void);
 
 /* The copy loop's buffer, owned by the platform for the whole run, sized for
