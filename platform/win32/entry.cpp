@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include "platform/dos_family/cmdline.h"
+#include "platform/win32/stack_guard.h"
 
 #include <windows.h>
 
@@ -52,6 +53,7 @@ static void copy_program(const char *line, size_t end, char *to)
 
 int main()
 {
+    win32_seed_stack_guard();
     const char *line = GetCommandLineA();
     size_t length = static_cast<size_t>(lstrlenA(line));
     size_t program = program_end(line, length);

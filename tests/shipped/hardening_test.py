@@ -76,10 +76,10 @@ def pe_faults(objdump, program, name):
     for flag in PE_WANTED:
         if flag not in flags:
             fault(f"{name}: DllCharacteristics {found[1] if found else '?'} lack {flag}")
-    # The stack protector's guard and handler come from GCC's libssp, linked
-    # in statically as the rest of the run-time is: the program imports the
-    # system's DLLs alone (ADVAPI32.dll's random numbers seed the guard),
-    # none of MinGW's (libssp-0.dll, libstdc++-6.dll, libgcc_s_seh-1.dll).
+    # The stack protector's guard and handler are the program's own
+    # (platform/win32/stack_guard.cpp), the rest of the run-time linked in
+    # statically: the program imports the system's DLLs alone, none of
+    # MinGW's (libssp-0.dll, libstdc++-6.dll, libgcc_s_seh-1.dll).
     dlls = re.findall(r"^\s*DLL Name: (\S+)$", headers, re.M)
     for dll in dlls:
         if dll.lower().startswith("lib"):
