@@ -104,6 +104,7 @@ TEST_F(libc_messages, the_text_comes_from_a_utf8_or_ascii_file_only)
         {"UTF-8", "Kein Platz"}, {"utf-8", "Kein Platz"}, {"UTF8", "Kein Platz"},
         {"US-ASCII", "Kein Platz"}, {"ASCII", "Kein Platz"}, {"ANSI_X3.4-1968", "Kein Platz"},
         {"ISO-8859-1", "(none)"}, {"ISO-8859-15", "(none)"}, {"UTF-16", "(none)"}, {"UTF-8X", "(none)"},
+        {"BIG5", "(none)"}, {"KOI8R", "(none)"}, /* as long as UTF8 and ASCII */
     };
     for (const auto &c : cases) {
         put("de", german_file("Kein Platz", c.charset));
@@ -124,6 +125,7 @@ TEST_F(libc_messages, the_folders_are_tried_in_gettexts_order)
     put("de_AT", german_file("de_AT"));
     put("de_DE.utf8", german_file("de_DE.utf8"));
     put("de_DE@euro", german_file("de_DE@euro"));
+    put("de_DE.iso885910", german_file("de_DE.iso885910"));
     put("pt_BR", german_file("pt_BR, Latin-1", "ISO-8859-1"));
     put("pt", german_file("pt"));
     const struct {
@@ -136,6 +138,8 @@ TEST_F(libc_messages, the_folders_are_tried_in_gettexts_order)
         {"de_DE.UTF-8", "de_DE.utf8"},
         {"de_DE@euro", "de_DE@euro"},
         {"de_DE.UTF-8@euro", "de_DE@euro"},
+        {"de_AT@euro", "de_AT"}, /* the modifier is left out before the territory */
+        {"de_DE.8859-10", "de_DE.iso885910"}, /* a codeset of digits alone: "iso" before it */
         {"de.UTF-8", "de"},
         {"pt_BR", "pt"}, /* a file that is not UTF-8 is passed over */
         {"fr", "(none)"},
