@@ -186,4 +186,20 @@ TEST_F(libc_messages, a_crafted_or_cut_file_gives_no_text)
     EXPECT_EQ(found("de"), "(none)") << "a file of 5 MiB";
 }
 
+/* A file whose reads end before its size (sysfs gives 4,096 and holds a few
+ * bytes; a file cut while it is read, or a read error, ends the same way):
+ * no text, and its block released once. */
+TEST_F(libc_messages, a_file_that_ends_before_its_size_gives_no_text)
+{
+    const char *short_file = "/sys/devices/system/cpu/online";
+    struct stat info;
+    if (stat(short_file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 64)
+        GTEST_SKIP() << short_file << " is not here as a regular file of 4,096 bytes";
+    put("de", "");
+    std::string path = root + "/de/LC_MESSAGES/libc.mo";
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(short_file, path.c_str()), 0);
+    EXPECT_EQ(found("de"), "(none)");
+}
+
 } // namespace
