@@ -105,6 +105,7 @@ TEST_F(libc_messages, the_text_comes_from_a_utf8_or_ascii_file_only)
         {"US-ASCII", "Kein Platz"}, {"ASCII", "Kein Platz"}, {"ANSI_X3.4-1968", "Kein Platz"},
         {"ISO-8859-1", "(none)"}, {"ISO-8859-15", "(none)"}, {"UTF-16", "(none)"}, {"UTF-8X", "(none)"},
         {"BIG5", "(none)"}, {"KOI8R", "(none)"}, /* as long as UTF8 and ASCII */
+        {"UTF-7", "(none)"}, /* UTF-8's but for its last letter */
     };
     for (const auto &c : cases) {
         put("de", german_file("Kein Platz", c.charset));
@@ -176,9 +177,26 @@ TEST_F(libc_messages, a_crafted_or_cut_file_gives_no_text)
         {"a translation's length past the file", with_word(translations + 2 * 8, 0xffffff00)},
         {"a translation not ended by NUL", with_word(translations + 2 * 8, 3)},
     };
+    /* The translations' table moved to the file's end, its first entry (the
+     * header's) in the file and the rest past it. */
+    std::string table_past_end = good + good.substr(translations, 8);
+    for (int i = 0; i < 4; ++i)
+        table_past_end[16 + i] = static_cast<char>((table_past_end.size() - 8) >> (8 * i));
     for (const auto &c : cases) {
         put("de", c.bytes);
         EXPECT_EQ(found("de"), "(none)") << c.what;
+    }
+    put("de", table_past_end);
+    EXPECT_EQ(found("de"), "(none)") << "the translations' table runs past the file's end";
+    /* A table that ends where the file does is whole: the text. */
+    for (size_t word : {12, 16}) {
+        size_t table = word == 12 ? 28 : translations;
+        std::string at_end = good + good.substr(table, 3 * 8);
+        for (int i = 0; i < 4; ++i)
+            at_end[word + i] = static_cast<char>(good.size() >> (8 * i));
+        put("de", at_end);
+        EXPECT_EQ(found("de"), "Kein Platz") << (word == 12 ? "originals" : "translations")
+                                             << " last in the file";
     }
     /* Larger than any message file of the C library: not read at all. */
     put("de", good);
