@@ -177,15 +177,15 @@ TEST_F(libc_messages, a_crafted_or_cut_file_gives_no_text)
         {"a translation's length past the file", with_word(translations + 2 * 8, 0xffffff00)},
         {"a translation not ended by NUL", with_word(translations + 2 * 8, 3)},
     };
+    for (const auto &c : cases) {
+        put("de", c.bytes);
+        EXPECT_EQ(found("de"), "(none)") << c.what;
+    }
     /* The translations' table moved to the file's end, its first entry (the
      * header's) in the file and the rest past it. */
     std::string table_past_end = good + good.substr(translations, 8);
     for (int i = 0; i < 4; ++i)
         table_past_end[16 + i] = static_cast<char>((table_past_end.size() - 8) >> (8 * i));
-    for (const auto &c : cases) {
-        put("de", c.bytes);
-        EXPECT_EQ(found("de"), "(none)") << c.what;
-    }
     put("de", table_past_end);
     EXPECT_EQ(found("de"), "(none)") << "the translations' table runs past the file's end";
     /* A table that ends where the file does is whole: the text. */
@@ -212,7 +212,7 @@ TEST_F(libc_messages, a_file_that_ends_before_its_size_gives_no_text)
     const char *short_file = "/sys/devices/system/cpu/online";
     struct stat info;
     if (stat(short_file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 64)
-        GTEST_SKIP() << short_file << " is not here as a regular file of 4,096 bytes";
+        GTEST_SKIP() << short_file << " is not here, a regular file whose size passes what it holds";
     put("de", "");
     std::string path = root + "/de/LC_MESSAGES/libc.mo";
     ASSERT_EQ(unlink(path.c_str()), 0);
