@@ -104,6 +104,8 @@ TEST_F(libc_messages, the_text_comes_from_a_utf8_or_ascii_file_only)
         {"UTF-8", "Kein Platz"}, {"utf-8", "Kein Platz"}, {"UTF8", "Kein Platz"},
         {"US-ASCII", "Kein Platz"}, {"ASCII", "Kein Platz"}, {"ANSI_X3.4-1968", "Kein Platz"},
         {"ISO-8859-1", "(none)"}, {"ISO-8859-15", "(none)"}, {"UTF-16", "(none)"}, {"UTF-8X", "(none)"},
+        {"BIG5", "(none)"}, {"KOI8R", "(none)"}, /* as long as UTF8 and ASCII */
+        {"UTF-7", "(none)"}, /* UTF-8's but for its last letter */
     };
     for (const auto &c : cases) {
         put("de", german_file("Kein Platz", c.charset));
@@ -124,6 +126,7 @@ TEST_F(libc_messages, the_folders_are_tried_in_gettexts_order)
     put("de_AT", german_file("de_AT"));
     put("de_DE.utf8", german_file("de_DE.utf8"));
     put("de_DE@euro", german_file("de_DE@euro"));
+    put("de_DE.iso885910", german_file("de_DE.iso885910"));
     put("pt_BR", german_file("pt_BR, Latin-1", "ISO-8859-1"));
     put("pt", german_file("pt"));
     const struct {
@@ -136,6 +139,8 @@ TEST_F(libc_messages, the_folders_are_tried_in_gettexts_order)
         {"de_DE.UTF-8", "de_DE.utf8"},
         {"de_DE@euro", "de_DE@euro"},
         {"de_DE.UTF-8@euro", "de_DE@euro"},
+        {"de_AT@euro", "de_AT"}, /* the modifier is left out before the territory */
+        {"de_DE.8859-10", "de_DE.iso885910"}, /* a codeset of digits alone: "iso" before it */
         {"de.UTF-8", "de"},
         {"pt_BR", "pt"}, /* a file that is not UTF-8 is passed over */
         {"fr", "(none)"},
@@ -176,10 +181,43 @@ TEST_F(libc_messages, a_crafted_or_cut_file_gives_no_text)
         put("de", c.bytes);
         EXPECT_EQ(found("de"), "(none)") << c.what;
     }
+    /* The translations' table moved to the file's end, its first entry (the
+     * header's) in the file and the rest past it. */
+    std::string table_past_end = good + good.substr(translations, 8);
+    for (int i = 0; i < 4; ++i)
+        table_past_end[16 + i] = static_cast<char>((table_past_end.size() - 8) >> (8 * i));
+    put("de", table_past_end);
+    EXPECT_EQ(found("de"), "(none)") << "the translations' table runs past the file's end";
+    /* A table that ends where the file does is whole: the text. */
+    for (size_t word : {12, 16}) {
+        size_t table = word == 12 ? 28 : translations;
+        std::string at_end = good + good.substr(table, 3 * 8);
+        for (int i = 0; i < 4; ++i)
+            at_end[word + i] = static_cast<char>(good.size() >> (8 * i));
+        put("de", at_end);
+        EXPECT_EQ(found("de"), "Kein Platz") << (word == 12 ? "originals" : "translations")
+                                             << " last in the file";
+    }
     /* Larger than any message file of the C library: not read at all. */
     put("de", good);
     ASSERT_EQ(truncate((root + "/de/LC_MESSAGES/libc.mo").c_str(), 5 * 1024 * 1024), 0);
     EXPECT_EQ(found("de"), "(none)") << "a file of 5 MiB";
+}
+
+/* A file whose reads end before its size (sysfs gives 4,096 and holds a few
+ * bytes; a file cut while it is read, or a read error, ends the same way):
+ * no text, and its block released once. */
+TEST_F(libc_messages, a_file_that_ends_before_its_size_gives_no_text)
+{
+    const char *short_file = "/sys/devices/system/cpu/online";
+    struct stat info;
+    if (stat(short_file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 64)
+        GTEST_SKIP() << short_file << " is not here, a regular file whose size passes what it holds";
+    put("de", "");
+    std::string path = root + "/de/LC_MESSAGES/libc.mo";
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(short_file, path.c_str()), 0);
+    EXPECT_EQ(found("de"), "(none)");
 }
 
 } // namespace

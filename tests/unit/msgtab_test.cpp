@@ -288,6 +288,44 @@ TEST_F(msgtab, the_index_takes_its_slots_from_the_run_s_secret)
         << "the same keys under another secret: " << other_seconds << " s";
 }
 
+TEST_F(msgtab, the_index_hash_is_siphash_1_3)
+{
+    // A hash that is not the one it says (a step of a round lost) still
+    // spreads the tests' keys, yet no longer has the property that keeps a
+    // catalog from aiming its keys at one slot. The answers are CPython's,
+    // whose hash of bytes is SipHash-1-3 under its hash secret: all zeros
+    // with PYTHONHASHSEED=0, with PYTHONHASHSEED=1 the 16 bytes below (its
+    // generator's; k0 from the first 8, lowest byte first), as in
+    //   PYTHONHASHSEED=1 python3 -c 'print(hash(b"zolb") % 2**64)'
+    uint8_t seed_1[16];
+    uint32_t x = 1;
+    for (uint8_t &byte : seed_1) {
+        x = x * 214013u + 2531011u;
+        byte = static_cast<uint8_t>(x >> 16);
+    }
+    const keyed_hash_key zero = {0, 0};
+    const keyed_hash_key seed_1_key = {0xaed66ce184be2329u, 0xebe9bbf1f1499052u};
+    const struct {
+        const char *text;
+        uint64_t under_zero, under_seed_1;
+    } cases[] = {
+        {"a", 4644417185603328019u, 15433848885072367219u},
+        {"zolb", 13482078927690206652u, 10195610193831417676u},
+        {"0123456", 9298437322660316025u, 13565364418673286764u},
+        {"01234567", 15725952933250624710u, 5442308046047405835u},
+        {"0123456789abcdef!", 10692498308448420554u, 12583929807494631399u},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(keyed_hash(zero, c.text), c.under_zero) << c.text;
+        EXPECT_EQ(keyed_hash(seed_1_key, c.text), c.under_seed_1) << c.text;
+    }
+    // The index's key from a secret: the secret's own key's hashes of two
+    // fixed texts.
+    keyed_hash_key derived = keyed_hash_key_from_secret(seed_1);
+    EXPECT_EQ(derived.k0, 16102434138120130564u) << "hash(b'zolb index k0')";
+    EXPECT_EQ(derived.k1, 7997714002088992663u) << "hash(b'zolb index k1')";
+}
+
 TEST_F(msgtab, the_secret_is_asked_for_when_the_index_is_made)
 {
     // A catalog of some dozen texts has no index, and no need of a secret:
