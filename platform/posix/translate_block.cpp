@@ -64,30 +64,42 @@ __attribute__((target("avx512f,avx512bw"))) static void translate_avx512bw(uint8
 }
 #endif
 
-void platform_translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement)
+enum kernel_build { KERNEL_PORTABLE, KERNEL_SSE2, KERNEL_AVX2, KERNEL_AVX512BW };
+
+/* The widest build that the processor and the system can run, asked at each
+ * block: the answer is a load of glibc's table. */
+static kernel_build widest_build(void)
 {
 #ifdef ZOLB_AVX2_USABLE
-    if (ZOLB_AVX512BW_USABLE()) {
+    if (ZOLB_AVX512BW_USABLE())
+        return KERNEL_AVX512BW;
+    if (ZOLB_AVX2_USABLE())
+        return KERNEL_AVX2;
+    return KERNEL_SSE2;
+#else
+    return KERNEL_PORTABLE;
+#endif
+}
+
+void platform_translate_block(uint8_t *bytes, size_t size, uint8_t match, uint8_t replacement)
+{
+    switch (widest_build()) {
+#ifdef ZOLB_AVX2_USABLE
+    case KERNEL_AVX512BW:
         translate_avx512bw(bytes, size, match, replacement);
         return;
-    }
-    if (ZOLB_AVX2_USABLE()) {
+    case KERNEL_AVX2:
         translate_avx2(bytes, size, match, replacement);
         return;
-    }
 #endif
-    translate_loop(bytes, size, match, replacement);
+    default:
+        translate_loop(bytes, size, match, replacement);
+        return;
+    }
 }
 
 const char *posix_translate_kernel(void)
 {
-#ifdef ZOLB_AVX2_USABLE
-    if (ZOLB_AVX512BW_USABLE())
-        return "avx512bw";
-    if (ZOLB_AVX2_USABLE())
-        return "avx2";
-    return "sse2";
-#else
-    return "portable";
-#endif
+    const char *names[] = {"portable", "sse2", "avx2", "avx512bw"};
+    return names[widest_build()];
 }
